@@ -1,0 +1,100 @@
+// Linked in place of the platform's sockets library.
+#include "fake_sockets.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "sockets.h"
+
+FakeSockets fake;
+
+namespace {
+
+// Storage handed to the caller, spoiled by the next call.
+hostent entry_storage;
+std::vector<std::string> address_storage;
+std::vector<char*> address_list;
+char* no_aliases[] = {nullptr};
+char dotted_storage[16];
+
+void SpoilHandedOutStorage()
+{
+    for (std::string& address : address_storage)
+        address.assign(address.size(), '\xEE');
+    entry_storage.h_addrtype = -1;
+    entry_storage.h_length = -1;
+    entry_storage.h_addr_list = nullptr;
+    std::strcpy(dotted_storage, "spoiled");
+}
+
+void Record(const char* call)
+{
+    SpoilHandedOutStorage();
+    fake.calls.emplace_back(call);
+}
+
+}  // namespace
+
+void ResetFakeSockets()
+{
+    fake = FakeSockets{};
+    SpoilHandedOutStorage();
+}
+
+int WSAStartup(WORD wVersionRequested, WSADATA* lpWSAData)
+{
+    Record("WSAStartup");
+    fake.requested_version = wVersionRequested;
+    std::memset(lpWSAData, 0, sizeof *lpWSAData);
+    return fake.startup_code;
+}
+
+int WSACleanup()
+{
+    Record("WSACleanup");
+    return 0;
+}
+
+int gethostname(char* name, size_t len) noexcept
+{
+    Record("gethostname");
+    if (fake.host_name_code != 0) {
+        std::memset(name, 'X', len);  // no name, and no NUL either
+        return fake.host_name_code;
+    }
+    // Like POSIX, a name that does not fit is cut off without a NUL.
+    const size_t size = fake.host_name.size() < len ? fake.host_name.size() + 1 : len;
+    std::memcpy(name, fake.host_name.c_str(), size);
+    return 0;
+}
+
+hostent* gethostbyname(const char* name)
+{
+    Record("gethostbyname");
+    fake.looked_up_name = name;
+    if (!fake.has_entry)
+        return nullptr;
+    address_storage = fake.addresses;
+    address_list.clear();
+    for (std::string& address : address_storage)
+        address_list.push_back(address.data());
+    address_list.push_back(nullptr);
+    entry_storage.h_name = const_cast<char*>("fake");
+    entry_storage.h_aliases = no_aliases;
+    entry_storage.h_addrtype = fake.address_type;
+    entry_storage.h_length =
+        fake.addresses.empty() ? 4 : static_cast<int>(fake.addresses[0].size());
+    entry_storage.h_addr_list = address_list.data();
+    fake.entry_given = &entry_storage;
+    return &entry_storage;
+}
+
+char* inet_ntoa(in_addr in) noexcept
+{
+    Record("inet_ntoa");
+    unsigned char bytes[4];
+    std::memcpy(bytes, &in, sizeof bytes);
+    std::snprintf(dotted_storage, sizeof dotted_storage, "%u.%u.%u.%u", bytes[0],
+                  bytes[1], bytes[2], bytes[3]);
+    return dotted_storage;
+}
