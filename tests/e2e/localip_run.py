@@ -1,0 +1,94 @@
+"""Runs the real localip binary as a user would, and knows what it prints.
+
+The program under test comes from the environment: LOCALIP is its path, and
+LOCALIP_LAUNCHER, when set, a command put in front of it (an emulator).
+"""
+
+import os
+import re
+import shlex
+import socket
+import subprocess
+import sys
+import unittest
+
+PROGRAM = os.environ.get("LOCALIP", "")
+LAUNCHER = shlex.split(os.environ.get("LOCALIP_LAUNCHER", ""))
+COMMAND = LAUNCHER + [PROGRAM]
+PROGRAM_NAME = os.path.basename(PROGRAM)
+
+# Long enough for an emulator's start; only a hang ever reaches it.
+TIMEOUT = 120
+
+BANNER = b"An example program get the IP address of this computer. Used wsock32.dll."
+HEADER = b"Called function: returned result"
+PROMPT = b"Press enter to exit"
+NO_ADDRESS = b"No. IP Address"
+
+REPORT = re.compile(
+    rb"\AException IOError in module (?P<module>[^\r\n]+) at (?P<address>[0-9A-F]{8,})\.\r\n"
+    rb"I/O error (?P<error>-?[0-9]+)\.\r\n\r\n\Z")
+
+
+def run(stdin=b"", **options):
+    """Runs the program once; stdin is bytes, or a file object or descriptor."""
+    if isinstance(stdin, bytes):
+        options["input"] = stdin
+    else:
+        options["stdin"] = stdin
+    options.setdefault("stdout", subprocess.PIPE)
+    options.setdefault("stderr", subprocess.PIPE)
+    return subprocess.run(COMMAND, timeout=TIMEOUT, **options)
+
+
+def lines(output):
+    """Splits output into CR LF lines; fails on a lone CR or LF."""
+    assert output.endswith(b"\r\n"), output
+    parts = output[:-2].split(b"\r\n")
+    for part in parts:
+        assert b"\r" not in part and b"\n" not in part, output
+    return parts
+
+
+def expected_lines(host_name, entry_line, address):
+    """The eleven lines of a run that found address for host_name."""
+    packed = socket.inet_aton(address)
+    value = int.from_bytes(packed, "little")
+    return [BANNER, b"", HEADER, b"", b"WSAStartup: 0",
+            b"gethostname: 0 (host name: " + host_name + b")",
+            entry_line, b"in_addr: %X" % value,
+            b"inet_ntoa(in_addr): " + address.encode(), b"", PROMPT]
+
+
+def host_name_in_hosts_file():
+    """Whether this host's name is in /etc/hosts, so a lookup stays local."""
+    name = socket.gethostname()
+    try:
+        with open("/etc/hosts", encoding="latin-1") as hosts:
+            for line in hosts:
+                if name in line.split("#", 1)[0].split()[1:]:
+                    return True
+    except OSError:
+        pass
+    return False
+
+
+def needs_local_lookup(test_class):
+    """Skips tests whose run would ask a name server outside this machine."""
+    return unittest.skipUnless(
+        host_name_in_hosts_file(),
+        "this host's name is not in /etc/hosts: a lookup would leave the machine",
+    )(test_class)
+
+
+def main():
+    """Runs the calling module's tests; exit 77 when every one was skipped."""
+    if not PROGRAM:
+        sys.exit("set LOCALIP to the program to test")
+    program = unittest.main(exit=False, verbosity=2)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(77)
+    sys.exit(0)

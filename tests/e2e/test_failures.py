@@ -1,0 +1,74 @@
+"""A console write or read that fails: status 1 and the report, never a
+signal, and nothing written before the failure lost."""
+
+import errno
+import os
+import subprocess
+import tempfile
+import unittest
+
+from localip_run import (COMMAND, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
+                         lines, main, needs_local_lookup, run)
+
+# The error number each failure gives; a launcher may map them to its own.
+ERRORS = {
+    "full": errno.ENOSPC,
+    "closed output": errno.EBADF,
+    "broken pipe": errno.EPIPE,
+    "closed input": errno.EBADF,
+    "directory input": errno.EISDIR,
+}
+
+
+def run_shell(redirections, stdin=b""):
+    """Runs the program through sh, which applies the redirections."""
+    script = 'exec "$@" ' + redirections
+    return subprocess.run(["sh", "-c", script, "sh", *COMMAND], input=stdin,
+                          capture_output=True, timeout=TIMEOUT)
+
+
+@needs_local_lookup
+class ConsoleFailure(unittest.TestCase):
+    def assertReport(self, done, error):
+        self.assertEqual(done.returncode, 1, done)
+        match = REPORT.match(done.stderr)
+        self.assertIsNotNone(match, done.stderr)
+        self.assertEqual(match["module"].decode(), PROGRAM_NAME)
+        self.assertEqual(int(match["error"]), error)
+        self.assertNotEqual(match["address"], b"00000000")
+
+    def test_failed_writes(self):
+        cases = [
+            ("full", ">/dev/full"),
+            ("closed output", ">&-"),
+        ]
+        for case, redirections in cases:
+            with self.subTest(case):
+                self.assertReport(run_shell(redirections), ERRORS[case])
+
+    def test_write_to_a_pipe_whose_reader_has_gone(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            done = run(b"", stdout=writer)
+        finally:
+            os.close(writer)
+        self.assertReport(done, ERRORS["broken pipe"])
+
+    def test_failed_reads_lose_no_output(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cases = [
+                ("closed input", "<&-"),
+                ("directory input", '<"' + folder + '"'),
+            ]
+            for case, redirections in cases:
+                with self.subTest(case):
+                    done = run_shell(redirections)
+                    self.assertReport(done, ERRORS[case])
+                    got = lines(done.stdout)
+                    self.assertEqual(len(got), 11)
+                    self.assertEqual(got[-1], PROMPT)
+
+
+if __name__ == "__main__":
+    main()

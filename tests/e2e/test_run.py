@@ -1,0 +1,102 @@
+"""A normal run, and how it ends the wait for Enter."""
+
+import os
+import re
+import socket
+import subprocess
+import tempfile
+import unittest
+
+from localip_run import (COMMAND, PROMPT, TIMEOUT, expected_lines, lines, main,
+                         needs_local_lookup, run)
+
+ENTRY_LINE = re.compile(rb"\Agethostbyname: [0-9A-F]{8,}\Z")
+
+
+@needs_local_lookup
+class NormalRun(unittest.TestCase):
+    def test_output_is_eleven_exact_lines(self):
+        done = run(b"")
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.stderr, b"")
+        got = lines(done.stdout)
+        self.assertEqual(len(got), 11, got)
+        self.assertRegex(got[6], ENTRY_LINE)
+        self.assertNotEqual(got[6], b"gethostbyname: 00000000")
+        name = socket.gethostname()
+        address = socket.gethostbyname_ex(name)[2][0]
+        self.assertEqual(got, expected_lines(name.encode(), got[6], address))
+
+    def test_output_to_a_file_holds_exactly_the_lines(self):
+        with tempfile.TemporaryFile() as file:
+            done = run(b"\n", stdout=file)
+            self.assertEqual(done.returncode, 0)
+            file.seek(0)
+            written = file.read()
+        got = lines(written)
+        self.assertEqual(len(got), 11)
+        self.assertEqual(got[-1], PROMPT)
+
+    def test_arguments_are_ignored(self):
+        plain = lines(run(b"").stdout)
+        done = subprocess.run(COMMAND + ["--help", "-x", "extra"], input=b"",
+                              capture_output=True, timeout=TIMEOUT)
+        self.assertEqual(done.returncode, 0)
+        got = lines(done.stdout)
+        # All but the host entry's address, which may differ between runs.
+        self.assertEqual(got[:6] + got[7:], plain[:6] + plain[7:])
+
+
+@needs_local_lookup
+class WaitForEnter(unittest.TestCase):
+    """The read stops after a line feed or byte 26, and not before: stdin is
+    a file whose offset the program shares, so where it stands afterwards
+    shows exactly how far the program read."""
+
+    CASES = [
+        # (input, bytes the read takes)
+        (b"", 0),
+        (b"\n", 1),
+        (b"\r\n", 2),
+        (b"some text\r\nnext line\r\n", 11),
+        (b"\rnot the end\ryet\nafter", 17),
+        (b"ab\x1a\ncd\n", 3),
+        (b"\x1a", 1),
+        (b"no line end at all", 18),
+    ]
+
+    def test_read_takes_one_line(self):
+        for data, taken in self.CASES:
+            with self.subTest(data=data), tempfile.TemporaryFile() as stdin:
+                stdin.write(data)
+                stdin.seek(0)
+                done = run(stdin)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(len(lines(done.stdout)), 11)
+                self.assertEqual(os.lseek(stdin.fileno(), 0, os.SEEK_CUR), taken)
+
+    def test_pipe_kept_open_ends_at_line_feed_or_byte_26(self):
+        for data in (b"\n", b"\r\n", b"x\x1a", b"\x1a"):
+            with self.subTest(data=data):
+                process = subprocess.Popen(
+                    COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE)
+                try:
+                    process.stdin.write(data)
+                    process.stdin.flush()
+                    # The writer's end stays open: only the byte ends the
+                    # wait. The output fits the pipe, so nothing blocks it.
+                    self.assertEqual(process.wait(timeout=TIMEOUT), 0)
+                finally:
+                    process.stdin.close()
+                    process.kill()
+                    process.wait()
+                self.assertEqual(process.stderr.read(), b"")
+                self.assertEqual(len(lines(process.stdout.read())), 11)
+                process.stdout.close()
+                process.stderr.close()
+
+
+if __name__ == "__main__":
+    main()
