@@ -1,5 +1,6 @@
 # Two ways in: `make run` builds and runs the program, `make test` builds it
-# and runs every test. Both drive CMake in the folder build/.
+# and runs every test, on every leg this machine has the tools for (see
+# tools/run-tests). Both drive CMake; the native build is in build/.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -16,8 +17,8 @@ build:
 run: build
 	./$(BUILD)/localip
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+test:
+	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-windows build-s390x

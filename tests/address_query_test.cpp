@@ -25,11 +25,12 @@ class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetFakeSockets(); }
 
-    void Query(const char* output_path = nullptr)
+    // With read_only, standard output is a file that takes no writes.
+    void Query(bool read_only = false)
     {
         std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);
-        std::FILE* file = output_path ? std::fopen(output_path, "w") : std::tmpfile();
+        std::FILE* file = read_only ? ReadOnlyFile() : std::tmpfile();
         ASSERT_NE(file, nullptr);
         dup2(fileno(file), STDOUT_FILENO);
         try {
@@ -45,6 +46,18 @@ protected:
         for (int c; (c = std::fgetc(file)) != EOF;)
             output += static_cast<char>(c);
         std::fclose(file);
+        if (read_only)
+            std::remove(kReadOnlyPath);
+    }
+
+    static constexpr const char* kReadOnlyPath = "unit_tests_read_only.txt";
+
+    static std::FILE* ReadOnlyFile()
+    {
+        std::FILE* file = std::fopen(kReadOnlyPath, "w");
+        if (file != nullptr)
+            std::fclose(file);
+        return std::fopen(kReadOnlyPath, "r");
     }
 
     void ExpectNoAddressAfter(const std::vector<std::string>& calls)
@@ -184,7 +197,7 @@ TEST_F(QueryTest, EntryWithoutIpv4AddressGivesNoAddress)
     };
     const Case cases[] = {
         {"empty list", AF_INET, {}},
-        {"IPv6 entry", AF_INET6, {std::string(16, '\1')}},
+        {"another address family", AF_INET + 1, {std::string(16, '\1')}},
         {"six-byte address", AF_INET, {std::string(6, '\1')}},
     };
     for (const Case& c : cases) {
@@ -204,9 +217,9 @@ TEST_F(QueryTest, EntryWithoutIpv4AddressGivesNoAddress)
 TEST_F(QueryTest, FailedTraceWriteStillCleansUp)
 {
     fake.addresses = {{127, 0, 0, 1}};
-    Query("/dev/full");
+    Query(true);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(error, ENOSPC);
+    EXPECT_NE(error, 0);
     EXPECT_EQ(result, "untouched");
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"WSAStartup", "WSACleanup"}));
 }

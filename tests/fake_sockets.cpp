@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sockets.h"
-
 FakeSockets fake;
 
 namespace {
@@ -41,21 +39,21 @@ void ResetFakeSockets()
     SpoilHandedOutStorage();
 }
 
-int WSAStartup(WORD wVersionRequested, WSADATA* lpWSAData)
+int FakeStartup(unsigned version, void* record, std::size_t record_size)
 {
     Record("WSAStartup");
-    fake.requested_version = wVersionRequested;
-    std::memset(lpWSAData, 0, sizeof *lpWSAData);
+    fake.requested_version = version;
+    std::memset(record, 0, record_size);
     return fake.startup_code;
 }
 
-int WSACleanup()
+int FakeCleanup()
 {
     Record("WSACleanup");
     return 0;
 }
 
-int gethostname(char* name, size_t len) noexcept
+int FakeHostName(char* name, std::size_t len)
 {
     Record("gethostname");
     if (fake.host_name_code != 0) {
@@ -63,12 +61,12 @@ int gethostname(char* name, size_t len) noexcept
         return fake.host_name_code;
     }
     // Like POSIX, a name that does not fit is cut off without a NUL.
-    const size_t size = fake.host_name.size() < len ? fake.host_name.size() + 1 : len;
+    const std::size_t size = fake.host_name.size() < len ? fake.host_name.size() + 1 : len;
     std::memcpy(name, fake.host_name.c_str(), size);
     return 0;
 }
 
-hostent* gethostbyname(const char* name)
+hostent* FakeHostByName(const char* name)
 {
     Record("gethostbyname");
     fake.looked_up_name = name;
@@ -81,19 +79,21 @@ hostent* gethostbyname(const char* name)
     address_list.push_back(nullptr);
     entry_storage.h_name = const_cast<char*>("fake");
     entry_storage.h_aliases = no_aliases;
-    entry_storage.h_addrtype = fake.address_type;
-    entry_storage.h_length =
-        fake.addresses.empty() ? 4 : static_cast<int>(fake.addresses[0].size());
+    using Type = decltype(entry_storage.h_addrtype);
+    using Length = decltype(entry_storage.h_length);
+    entry_storage.h_addrtype = static_cast<Type>(fake.address_type);
+    entry_storage.h_length = static_cast<Length>(
+        fake.addresses.empty() ? 4 : fake.addresses[0].size());
     entry_storage.h_addr_list = address_list.data();
     fake.entry_given = &entry_storage;
     return &entry_storage;
 }
 
-char* inet_ntoa(in_addr in) noexcept
+char* FakeNtoa(const void* address)
 {
     Record("inet_ntoa");
     unsigned char bytes[4];
-    std::memcpy(bytes, &in, sizeof bytes);
+    std::memcpy(bytes, address, sizeof bytes);
     std::snprintf(dotted_storage, sizeof dotted_storage, "%u.%u.%u.%u", bytes[0],
                   bytes[1], bytes[2], bytes[3]);
     return dotted_storage;

@@ -4,8 +4,11 @@
 #ifndef LOCALIP_FAKE_SOCKETS_H
 #define LOCALIP_FAKE_SOCKETS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "sockets.h"
 
 struct FakeSockets {
     // What the calls give.
@@ -13,7 +16,7 @@ struct FakeSockets {
     int host_name_code = 0;
     std::string host_name = "PC1";
     bool has_entry = true;
-    int address_type = 2;  // AF_INET
+    int address_type = AF_INET;
     std::vector<std::string> addresses;  // raw bytes, in list order
 
     // What the calls were given, in order.
@@ -27,5 +30,12 @@ struct FakeSockets {
 extern FakeSockets fake;
 
 void ResetFakeSockets();
+
+// The fake calls, behind entry points with each platform's signatures.
+int FakeStartup(unsigned version, void* record, std::size_t record_size);
+int FakeCleanup();
+int FakeHostName(char* name, std::size_t size);
+hostent* FakeHostByName(const char* name);
+char* FakeNtoa(const void* address);
 
 #endif

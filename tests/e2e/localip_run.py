@@ -17,6 +17,16 @@ LAUNCHER = shlex.split(os.environ.get("LOCALIP_LAUNCHER", ""))
 COMMAND = LAUNCHER + [PROGRAM]
 PROGRAM_NAME = os.path.basename(PROGRAM)
 
+# A Windows build, run under Wine: its lookup of the local host name is
+# answered from the machine's interfaces, not from the resolver, and its
+# handles are Wine's mapping of the Unix descriptors.
+WINDOWS = PROGRAM.lower().endswith(".exe")
+
+
+def unix_only(reason):
+    """Skips a test that a Windows build under Wine cannot show."""
+    return unittest.skipIf(WINDOWS, "under Wine: " + reason)
+
 # Long enough for an emulator's start; only a hang ever reaches it.
 TIMEOUT = 120
 

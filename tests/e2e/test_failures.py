@@ -8,16 +8,22 @@ import tempfile
 import unittest
 
 from localip_run import (COMMAND, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
-                         lines, main, needs_local_lookup, run)
+                         WINDOWS, lines, main, needs_local_lookup, run,
+                         unix_only)
 
-# The error number each failure gives; a launcher may map them to its own.
-ERRORS = {
-    "full": errno.ENOSPC,
-    "closed output": errno.EBADF,
-    "broken pipe": errno.EPIPE,
-    "closed input": errno.EBADF,
-    "directory input": errno.EISDIR,
-}
+# The error numbers each failure may give: errno values, or on Windows the
+# GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
+# ERROR_PIPE_NOT_CONNECTED, which Wine gives).
+if WINDOWS:
+    ERRORS = {"full": {112}, "broken pipe": {109, 232, 233}}
+else:
+    ERRORS = {
+        "full": {errno.ENOSPC},
+        "closed output": {errno.EBADF},
+        "broken pipe": {errno.EPIPE},
+        "closed input": {errno.EBADF},
+        "directory input": {errno.EISDIR},
+    }
 
 
 def run_shell(redirections, stdin=b""):
@@ -29,22 +35,20 @@ def run_shell(redirections, stdin=b""):
 
 @needs_local_lookup
 class ConsoleFailure(unittest.TestCase):
-    def assertReport(self, done, error):
+    def assertReport(self, done, errors):
         self.assertEqual(done.returncode, 1, done)
         match = REPORT.match(done.stderr)
         self.assertIsNotNone(match, done.stderr)
         self.assertEqual(match["module"].decode(), PROGRAM_NAME)
-        self.assertEqual(int(match["error"]), error)
+        self.assertIn(int(match["error"]), errors)
         self.assertNotEqual(match["address"], b"00000000")
 
-    def test_failed_writes(self):
-        cases = [
-            ("full", ">/dev/full"),
-            ("closed output", ">&-"),
-        ]
-        for case, redirections in cases:
-            with self.subTest(case):
-                self.assertReport(run_shell(redirections), ERRORS[case])
+    def test_write_to_a_full_device(self):
+        self.assertReport(run_shell(">/dev/full"), ERRORS["full"])
+
+    @unix_only("a closed descriptor becomes no handle at all")
+    def test_write_to_closed_output(self):
+        self.assertReport(run_shell(">&-"), ERRORS["closed output"])
 
     def test_write_to_a_pipe_whose_reader_has_gone(self):
         reader, writer = os.pipe()
@@ -55,6 +59,7 @@ class ConsoleFailure(unittest.TestCase):
             os.close(writer)
         self.assertReport(done, ERRORS["broken pipe"])
 
+    @unix_only("Wine's errors for these reads are its own")
     def test_failed_reads_lose_no_output(self):
         with tempfile.TemporaryDirectory() as folder:
             cases = [

@@ -7,7 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
-from localip_run import COMMAND, NO_ADDRESS, PROMPT, TIMEOUT, lines, main
+from localip_run import (COMMAND, NO_ADDRESS, PROMPT, TIMEOUT, lines, main,
+                         unix_only)
 
 SETUP = """
 set -e
@@ -39,6 +40,7 @@ MISSING = namespaces_missing()
 
 
 @unittest.skipIf(MISSING, MISSING)
+@unix_only("its lookup of the local host name ignores the hosts file")
 class OwnHostsFile(unittest.TestCase):
     def run_as(self, host_name, hosts):
         with tempfile.TemporaryDirectory() as folder:

@@ -7,10 +7,13 @@ import subprocess
 import tempfile
 import unittest
 
-from localip_run import (COMMAND, PROMPT, TIMEOUT, expected_lines, lines, main,
-                         needs_local_lookup, run)
+from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, expected_lines,
+                         lines, main, needs_local_lookup, run)
 
-ENTRY_LINE = re.compile(rb"\Agethostbyname: [0-9A-F]{8,}\Z")
+# A 32-bit program's address has exactly eight digits, a 64-bit one's more.
+ENTRY_LINE = re.compile(rb"\Agethostbyname: [0-9A-F]{%s}\Z"
+                        % (b"8" if WINDOWS else b"8,"))
+DOTTED = re.compile(rb"\Ainet_ntoa\(in_addr\): ([0-9]{1,3}(\.[0-9]{1,3}){3})\Z")
 
 
 @needs_local_lookup
@@ -24,7 +27,13 @@ class NormalRun(unittest.TestCase):
         self.assertRegex(got[6], ENTRY_LINE)
         self.assertNotEqual(got[6], b"gethostbyname: 00000000")
         name = socket.gethostname()
-        address = socket.gethostbyname_ex(name)[2][0]
+        if WINDOWS:
+            # Wine answers from the interfaces: the lines must agree.
+            match = DOTTED.match(got[8])
+            self.assertIsNotNone(match, got[8])
+            address = match[1].decode()
+        else:
+            address = socket.gethostbyname_ex(name)[2][0]
         self.assertEqual(got, expected_lines(name.encode(), got[6], address))
 
     def test_output_to_a_file_holds_exactly_the_lines(self):

@@ -8,7 +8,8 @@ import termios
 import time
 import unittest
 
-from localip_run import COMMAND, PROMPT, TIMEOUT, lines, main, needs_local_lookup
+from localip_run import (COMMAND, PROMPT, TIMEOUT, lines, main,
+                         needs_local_lookup, unix_only)
 
 
 def read_until(master, ending, deadline):
@@ -24,6 +25,7 @@ def read_until(master, ending, deadline):
 
 
 @needs_local_lookup
+@unix_only("its console is not the Unix terminal")
 class Terminal(unittest.TestCase):
     def test_prompt_shows_before_enter_is_pressed(self):
         master, slave = pty.openpty()
