@@ -6,7 +6,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean
+.PHONY: all build run test bench clean
 
 all: build
 
@@ -19,6 +19,9 @@ run: build
 
 test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
+
+bench: build
+	bench/run.py $(BUILD)/localip $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-windows build-s390x

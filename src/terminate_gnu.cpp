@@ -1,0 +1,23 @@
+// The last resort of GCC's C++ run-time, for a failure that nothing caught:
+// instead of aborting with a core dump, the program writes its own failure
+// report and ends with status 1, as after any other failure.
+//
+// Defining the handler under the run-time's own name, which the run-time
+// installs before main, also keeps the run-time's version of it, and the
+// symbol demangler that version needs, out of the statically linked
+// program: some 40 KiB fewer pages to map at every start.
+#include <cstdlib>
+
+#include "console.h"
+
+namespace __gnu_cxx {
+
+void __verbose_terminate_handler();
+
+void __verbose_terminate_handler()
+{
+    ReportFailure("Terminate", "A failure that nothing handled stopped the program", 0);
+    std::_Exit(1);
+}
+
+}  // namespace __gnu_cxx

@@ -1,0 +1,24 @@
+// A failure that nothing catches ends the program with the failure report
+// and status 1, not with an abort.
+#include <exception>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A rethrow with no failure in flight, which nothing can catch.
+void RethrowNothing() { throw; }
+
+TEST(TerminateDeathTest, UncaughtFailureGivesReportAndStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Line ends as white space: on Windows the test reads standard error as
+    // text.
+    const char* report =
+        "Exception Terminate in module .+ at 00000000\\.\\s+"
+        "A failure that nothing handled stopped the program\\.\\s+$";
+    EXPECT_EXIT(std::terminate(), ::testing::ExitedWithCode(1), report);
+    EXPECT_EXIT(RethrowNothing(), ::testing::ExitedWithCode(1), report);
+}
+
+}  // namespace
