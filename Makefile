@@ -24,4 +24,4 @@ bench: build
 	bench/run.py $(BUILD)/localip $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-windows build-s390x
+	rm -rf $(BUILD) build-sanitize build-windows build-s390x

@@ -9,47 +9,49 @@
 #include <string.h>
 #include <unistd.h>
 
-static int WSAStartup(unsigned short version, void *data)
+static int WSAStartup(unsigned short version, void* data)
 {
-	(void)data;
-	return (version & 0xFF) >= 1 && (version >> 8) >= 1 ? 0 : 10092;
+    (void)data;
+    return (version & 0xFF) >= 1 && (version >> 8) >= 1 ? 0 : 10092;
 }
 
 static int WSACleanup(void) { return 0; }
 
 int main(void)
 {
-	char name[256] = {0}, data[400];
-	int startup, code;
-	struct hostent *entry;
-	struct in_addr address;
-	const unsigned char *b;
+    char name[256] = {0}, data[400];
+    int startup, code;
+    struct hostent* entry;
+    struct in_addr address;
+    const unsigned char* b;
 
-	printf("An example program get the IP address of this computer. "
-	       "Used wsock32.dll.\r\n\r\nCalled function: returned result\r\n\r\n");
-	startup = WSAStartup(0x0101, data);
-	printf("WSAStartup: %d\r\n", startup);
-	if (startup != 0) {
-		printf("No. IP Address\r\n");
-	} else {
-		code = gethostname(name, sizeof name);
-		name[sizeof name - 1] = '\0';
-		printf("gethostname: %d (host name: %s)\r\n", code, name);
-		entry = gethostbyname(name);
-		printf("gethostbyname: %08lX\r\n", (unsigned long)entry);
-		if (entry == NULL || entry->h_addr_list[0] == NULL) {
-			printf("No. IP Address\r\n");
-		} else {
-			b = (const unsigned char *)entry->h_addr_list[0];
-			memcpy(&address, b, sizeof address);
-			printf("in_addr: %lX\r\n", (unsigned long)b[0] | (unsigned long)b[1] << 8 |
-			       (unsigned long)b[2] << 16 | (unsigned long)b[3] << 24);
-			printf("inet_ntoa(in_addr): %s\r\n", inet_ntoa(address));
-		}
-	}
-	WSACleanup();
-	printf("\r\nPress enter to exit\r\n");
-	fflush(stdout);
-	getchar();
-	return 0;
+    printf(
+        "An example program get the IP address of this computer. "
+        "Used wsock32.dll.\r\n\r\nCalled function: returned result\r\n\r\n");
+    startup = WSAStartup(0x0101, data);
+    printf("WSAStartup: %d\r\n", startup);
+    if (startup != 0) {
+        printf("No. IP Address\r\n");
+    } else {
+        code = gethostname(name, sizeof name);
+        name[sizeof name - 1] = '\0';
+        printf("gethostname: %d (host name: %s)\r\n", code, name);
+        entry = gethostbyname(name);
+        printf("gethostbyname: %08lX\r\n", (unsigned long)entry);
+        if (entry == NULL || entry->h_addr_list[0] == NULL) {
+            printf("No. IP Address\r\n");
+        } else {
+            b = (const unsigned char*)entry->h_addr_list[0];
+            memcpy(&address, b, sizeof address);
+            printf("in_addr: %lX\r\n", (unsigned long)b[0] | (unsigned long)b[1] << 8 |
+                                           (unsigned long)b[2] << 16 |
+                                           (unsigned long)b[3] << 24);
+            printf("inet_ntoa(in_addr): %s\r\n", inet_ntoa(address));
+        }
+    }
+    WSACleanup();
+    printf("\r\nPress enter to exit\r\n");
+    fflush(stdout);
+    getchar();
+    return 0;
 }

@@ -22,9 +22,8 @@ struct SocketsSession {
 
 bool HasIpv4Address(const hostent* entry)
 {
-    return entry != nullptr && entry->h_addrtype == AF_INET &&
-           entry->h_length == 4 && entry->h_addr_list != nullptr &&
-           entry->h_addr_list[0] != nullptr;
+    return entry != nullptr && entry->h_addrtype == AF_INET && entry->h_length == 4 &&
+           entry->h_addr_list != nullptr && entry->h_addr_list[0] != nullptr;
 }
 
 // The four address bytes as one number, the first byte least significant,
@@ -55,24 +54,22 @@ void QueryLocalAddress(std::string& result)
     host_name[kHostNameSize - 1] = '\0';
     if (host_name_code != 0)
         host_name[0] = '\0';  // what a failed call left there is no name
-    WriteLine("gethostname: " + DecimalText(host_name_code) + " (host name: " +
-              host_name + ")");
+    WriteLine("gethostname: " + DecimalText(host_name_code) +
+              " (host name: " + host_name + ")");
     if (host_name_code != 0) {
         result = kNoAddress;
         return;
     }
 
     const hostent* entry = gethostbyname(host_name);
-    WriteLine("gethostbyname: " +
-              AddressText(reinterpret_cast<std::uintptr_t>(entry)));
+    WriteLine("gethostbyname: " + AddressText(reinterpret_cast<std::uintptr_t>(entry)));
     if (!HasIpv4Address(entry)) {
         result = kNoAddress;
         return;
     }
 
     // The entry is the library's and lasts only until the next sockets call.
-    const auto* bytes =
-        reinterpret_cast<const unsigned char*>(entry->h_addr_list[0]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(entry->h_addr_list[0]);
     in_addr address;
     std::memcpy(&address, bytes, sizeof address);
     const std::uint32_t address_value = AddressValue(bytes);

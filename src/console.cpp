@@ -45,8 +45,7 @@ void ReadLine()
     }
 }
 
-void ReportFailure(std::string_view kind, std::string_view message,
-                   std::uintptr_t where)
+void ReportFailure(std::string_view kind, std::string_view message, std::uintptr_t where)
 {
     std::string report = "Exception ";
     report.append(kind).append(" in module ").append(ProgramFileName());
@@ -60,8 +59,7 @@ void ReportFailure(std::string_view kind, std::string_view message,
 
 void ReportIoFailure(const IoFailure& failure)
 {
-    ReportFailure("IOError", "I/O error " + DecimalText(failure.error),
-                  failure.where);
+    ReportFailure("IOError", "I/O error " + DecimalText(failure.error), failure.where);
 }
 
 std::string DecimalText(int value)

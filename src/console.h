@@ -24,8 +24,7 @@ void ReadLine();
 
 // Writes the report of a failure that stopped the program to standard
 // error, as far as standard error takes it.
-void ReportFailure(std::string_view kind, std::string_view message,
-                   std::uintptr_t where);
+void ReportFailure(std::string_view kind, std::string_view message, std::uintptr_t where);
 
 // The report of a failed console read or write.
 void ReportIoFailure(const IoFailure& failure);

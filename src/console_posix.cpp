@@ -1,20 +1,16 @@
 // The standard handles on POSIX systems: file descriptors 0, 1 and 2.
 #include "console_io.h"
 
-#include <cerrno>
-#include <csignal>
-#include <climits>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 
 namespace {
 
 // With SIGPIPE ignored, a write to a pipe whose reader has gone fails with
 // EPIPE, which is reported like any other failed write.
-bool IgnoreBrokenPipe()
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    return true;
-}
+bool IgnoreBrokenPipe() { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }
 
 int Descriptor(StdStream stream)
 {

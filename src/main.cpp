@@ -8,13 +8,14 @@
 
 int main()
 {
-    std::string result;
     try {
-        WriteLine("An example program get the IP address of this computer. "
-                  "Used wsock32.dll.");
+        WriteLine(
+            "An example program get the IP address of this computer. "
+            "Used wsock32.dll.");
         WriteLine("");
         WriteLine("Called function: returned result");
         WriteLine("");
+        std::string result;
         QueryLocalAddress(result);
         WriteLine(result);
         WriteLine("");

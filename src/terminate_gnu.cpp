@@ -12,9 +12,10 @@
 
 namespace __gnu_cxx {
 
-void __verbose_terminate_handler();
+// The run-time's name, reserved to it, is the point here.
+void __verbose_terminate_handler();  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
-void __verbose_terminate_handler()
+void __verbose_terminate_handler()  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 {
     ReportFailure("Terminate", "A failure that nothing handled stopped the program", 0);
     std::_Exit(1);

@@ -19,19 +19,25 @@ namespace {
 const std::vector<std::string> kLookupCalls = {
     "WSAStartup", "gethostname", "gethostbyname", "inet_ntoa", "WSACleanup"};
 
-// Runs the query with standard output sent to a file, and keeps what it
-// wrote there.
+// Runs the query and keeps what it wrote to standard output.
 class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetFakeSockets(); }
 
-    // With read_only, standard output is a file that takes no writes.
+    // Runs the query with standard output sent to a file of this process's
+    // own, or with read_only, to one that takes no writes.
     void Query(bool read_only = false)
     {
+        const std::string path = "unit_tests_output_" + std::to_string(getpid());
+        std::FILE* file = std::fopen(path.c_str(), "w+b");
+        ASSERT_NE(file, nullptr);
+        if (read_only) {
+            std::fclose(file);
+            file = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+        }
         std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);
-        std::FILE* file = read_only ? ReadOnlyFile() : std::tmpfile();
-        ASSERT_NE(file, nullptr);
         dup2(fileno(file), STDOUT_FILENO);
         try {
             QueryLocalAddress(result);
@@ -46,18 +52,7 @@ protected:
         for (int c; (c = std::fgetc(file)) != EOF;)
             output += static_cast<char>(c);
         std::fclose(file);
-        if (read_only)
-            std::remove(kReadOnlyPath);
-    }
-
-    static constexpr const char* kReadOnlyPath = "unit_tests_read_only.txt";
-
-    static std::FILE* ReadOnlyFile()
-    {
-        std::FILE* file = std::fopen(kReadOnlyPath, "w");
-        if (file != nullptr)
-            std::fclose(file);
-        return std::fopen(kReadOnlyPath, "r");
+        std::remove(path.c_str());
     }
 
     void ExpectNoAddressAfter(const std::vector<std::string>& calls)
@@ -101,9 +96,10 @@ TEST_F(QueryTest, SuccessfulLookupWritesFourLines)
 {
     fake.addresses = {{127, 0, 0, 1}};
     Query();
-    EXPECT_EQ(output, "WSAStartup: 0\r\n"
-                      "gethostname: 0 (host name: PC1)\r\n" +
-                          EntryLine() + "in_addr: 100007F\r\n");
+    EXPECT_EQ(output,
+              "WSAStartup: 0\r\n"
+              "gethostname: 0 (host name: PC1)\r\n" +
+                  EntryLine() + "in_addr: 100007F\r\n");
     EXPECT_EQ(result, "inet_ntoa(in_addr): 127.0.0.1");
     EXPECT_EQ(fake.looked_up_name, "PC1");
     EXPECT_EQ(fake.calls, kLookupCalls);
@@ -182,9 +178,10 @@ TEST_F(QueryTest, NoEntryShowsNullAndNoAddress)
 {
     fake.has_entry = false;
     Query();
-    EXPECT_EQ(output, "WSAStartup: 0\r\n"
-                      "gethostname: 0 (host name: PC1)\r\n"
-                      "gethostbyname: 00000000\r\n");
+    EXPECT_EQ(output,
+              "WSAStartup: 0\r\n"
+              "gethostname: 0 (host name: PC1)\r\n"
+              "gethostbyname: 00000000\r\n");
     ExpectNoAddressAfter({"WSAStartup", "gethostname", "gethostbyname", "WSACleanup"});
 }
 
@@ -206,9 +203,10 @@ TEST_F(QueryTest, EntryWithoutIpv4AddressGivesNoAddress)
         fake.address_type = c.type;
         fake.addresses = c.addresses;
         Query();
-        EXPECT_EQ(output, "WSAStartup: 0\r\n"
-                          "gethostname: 0 (host name: PC1)\r\n" +
-                              EntryLine());
+        EXPECT_EQ(output,
+                  "WSAStartup: 0\r\n"
+                  "gethostname: 0 (host name: PC1)\r\n" +
+                      EntryLine());
         ExpectNoAddressAfter(
             {"WSAStartup", "gethostname", "gethostbyname", "WSACleanup"});
     }

@@ -11,9 +11,12 @@ namespace {
 TEST(ConsoleText, DecimalIsSignedWithoutPadding)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "0"},          {7, "7"},
-        {-1, "-1"},        {10092, "10092"},
-        {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"},
+        {0, "0"},
+        {7, "7"},
+        {-1, "-1"},
+        {10092, "10092"},
+        {INT_MAX, "2147483647"},
+        {INT_MIN, "-2147483648"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(DecimalText(value), text);
@@ -22,7 +25,10 @@ TEST(ConsoleText, DecimalIsSignedWithoutPadding)
 TEST(ConsoleText, HexIsUpperCaseWithoutPadding)
 {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {0, "0"}, {0xA, "A"}, {0x2010A, "2010A"}, {0xC800000A, "C800000A"},
+        {0, "0"},
+        {0xA, "A"},
+        {0x2010A, "2010A"},
+        {0xC800000A, "C800000A"},
         {0xFFFFFFFF, "FFFFFFFF"},
     };
     for (const auto& [value, text] : cases)
@@ -32,7 +38,9 @@ TEST(ConsoleText, HexIsUpperCaseWithoutPadding)
 TEST(ConsoleText, AddressIsPaddedToEightDigits)
 {
     const std::pair<std::uintptr_t, const char*> cases[] = {
-        {0, "00000000"}, {0xABC, "00000ABC"}, {0x0040FE10, "0040FE10"},
+        {0, "00000000"},
+        {0xABC, "00000ABC"},
+        {0x0040FE10, "0040FE10"},
         {0xDEADBEEF, "DEADBEEF"},
     };
     for (const auto& [value, text] : cases)

@@ -1,6 +1,7 @@
 // Linked in place of the platform's sockets library.
 #include "fake_sockets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -61,7 +62,8 @@ int FakeHostName(char* name, std::size_t len)
         return fake.host_name_code;
     }
     // Like POSIX, a name that does not fit is cut off without a NUL.
-    const std::size_t size = fake.host_name.size() < len ? fake.host_name.size() + 1 : len;
+    const std::size_t size =
+        fake.host_name.size() < len ? fake.host_name.size() + 1 : len;
     std::memcpy(name, fake.host_name.c_str(), size);
     return 0;
 }
@@ -73,17 +75,17 @@ hostent* FakeHostByName(const char* name)
     if (!fake.has_entry)
         return nullptr;
     address_storage = fake.addresses;
-    address_list.clear();
-    for (std::string& address : address_storage)
-        address_list.push_back(address.data());
+    address_list.resize(address_storage.size());
+    std::transform(address_storage.begin(), address_storage.end(), address_list.begin(),
+                   [](std::string& address) { return address.data(); });
     address_list.push_back(nullptr);
     entry_storage.h_name = const_cast<char*>("fake");
     entry_storage.h_aliases = no_aliases;
     using Type = decltype(entry_storage.h_addrtype);
     using Length = decltype(entry_storage.h_length);
     entry_storage.h_addrtype = static_cast<Type>(fake.address_type);
-    entry_storage.h_length = static_cast<Length>(
-        fake.addresses.empty() ? 4 : fake.addresses[0].size());
+    entry_storage.h_length =
+        static_cast<Length>(fake.addresses.empty() ? 4 : fake.addresses[0].size());
     entry_storage.h_addr_list = address_list.data();
     fake.entry_given = &entry_storage;
     return &entry_storage;

@@ -34,7 +34,7 @@ void ResetFakeSockets();
 // The fake calls, behind entry points with each platform's signatures.
 int FakeStartup(unsigned version, void* record, std::size_t record_size);
 int FakeCleanup();
-int FakeHostName(char* name, std::size_t size);
+int FakeHostName(char* name, std::size_t len);
 hostent* FakeHostByName(const char* name);
 char* FakeNtoa(const void* address);
 

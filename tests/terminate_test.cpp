@@ -7,11 +7,11 @@
 namespace {
 
 // A rethrow with no failure in flight, which nothing can catch.
+// cppcheck-suppress rethrowNoCurrentException
 void RethrowNothing() { throw; }
 
 TEST(TerminateDeathTest, UncaughtFailureGivesReportAndStatusOne)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Line ends as white space: on Windows the test reads standard error as
     // text.
     const char* report =

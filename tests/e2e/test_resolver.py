@@ -1,59 +1,19 @@
-"""Runs with a host name and a hosts file of the test's own, set up in new
-UTS and mount namespaces; the resolver is asked to use the hosts file only,
-so no lookup leaves the machine."""
+"""Runs with a host name and a hosts file of the test's own."""
 
-import os
-import subprocess
-import tempfile
 import unittest
 
-from localip_run import (COMMAND, NO_ADDRESS, PROMPT, TIMEOUT, lines, main,
+import namespaces
+from localip_run import (COMMAND, NO_ADDRESS, PROMPT, lines, main,
                          unix_only)
 
-SETUP = """
-set -e
-hostname "$1"
-mount --bind "$2" /etc/hosts
-mount --bind "$3" /etc/nsswitch.conf
-shift 3
-exec "$@"
-"""
-
-
-def namespaces_missing():
-    """Why the namespaces cannot be had here, or None when they can."""
-    for path in ("/etc/hosts", "/etc/nsswitch.conf"):
-        if not os.path.isfile(path):
-            return path + " is missing"
-    try:
-        done = subprocess.run(["unshare", "--uts", "--mount", "true"],
-                              capture_output=True, timeout=TIMEOUT)
-    except OSError as error:
-        return "unshare cannot run: %s" % error
-    if done.returncode != 0:
-        return "no UTS and mount namespaces here (root or user namespaces " \
-               "needed): " + done.stderr.decode(errors="replace").strip()
-    return None
-
-
-MISSING = namespaces_missing()
+MISSING = namespaces.why_missing()
 
 
 @unittest.skipIf(MISSING, MISSING)
 @unix_only("its lookup of the local host name ignores the hosts file")
 class OwnHostsFile(unittest.TestCase):
     def run_as(self, host_name, hosts):
-        with tempfile.TemporaryDirectory() as folder:
-            hosts_file = os.path.join(folder, "hosts")
-            nsswitch_file = os.path.join(folder, "nsswitch.conf")
-            with open(hosts_file, "w") as file:
-                file.write(hosts)
-            with open(nsswitch_file, "w") as file:
-                file.write("hosts: files\n")
-            done = subprocess.run(
-                ["unshare", "--uts", "--mount", "sh", "-c", SETUP, "sh",
-                 host_name, hosts_file, nsswitch_file, *COMMAND],
-                input=b"", capture_output=True, timeout=TIMEOUT)
+        done = namespaces.run_as(host_name, hosts, COMMAND)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stderr, b"")
         return lines(done.stdout)
