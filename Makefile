@@ -1,6 +1,7 @@
 # Two ways in: `make run` builds and runs the program, `make test` builds it
 # and runs every test, on every leg this machine has the tools for (see
-# tools/run-tests). Both drive CMake; the native build is in build/.
+# tools/run-tests). Both drive CMake: the program alone in build-run/, the
+# native build with its tests in build/.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -14,8 +15,10 @@ build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) --parallel $(JOBS)
 
-run: build
-	./$(BUILD)/localip
+run:
+	cmake -S . -B build-run -DLOCALIP_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-run --parallel $(JOBS)
+	./build-run/localip
 
 test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
@@ -24,4 +27,4 @@ bench: build
 	bench/run.py $(BUILD)/localip $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-windows build-s390x
+	rm -rf $(BUILD) build-run build-sanitize build-windows build-s390x
