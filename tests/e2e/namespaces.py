@@ -3,6 +3,7 @@ new UTS and mount namespaces, with the resolver asked to use the hosts file
 only, so that no lookup leaves the machine."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -20,6 +21,9 @@ exec "$@"
 
 def why_missing():
     """Why the namespaces cannot be had here, or None when they can."""
+    for tool in ("unshare", "hostname", "mount"):
+        if not shutil.which(tool):
+            return tool + " is not installed"
     for path in ("/etc/hosts", "/etc/nsswitch.conf"):
         if not os.path.isfile(path):
             return path + " is missing"
