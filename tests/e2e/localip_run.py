@@ -40,7 +40,7 @@ REPORT = re.compile(
     rb"I/O error (?P<error>-?[0-9]+)\.\r\n\r\n\Z")
 
 
-def run(stdin=b"", **options):
+def run(stdin=b"", arguments=(), **options):
     """Runs the program once; stdin is bytes, or a file object or descriptor."""
     if isinstance(stdin, bytes):
         options["input"] = stdin
@@ -48,7 +48,7 @@ def run(stdin=b"", **options):
         options["stdin"] = stdin
     options.setdefault("stdout", subprocess.PIPE)
     options.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(COMMAND, timeout=TIMEOUT, **options)
+    return subprocess.run(COMMAND + list(arguments), timeout=TIMEOUT, **options)
 
 
 def lines(output):

@@ -48,8 +48,7 @@ class NormalRun(unittest.TestCase):
 
     def test_arguments_are_ignored(self):
         plain = lines(run(b"").stdout)
-        done = subprocess.run(COMMAND + ["--help", "-x", "extra"], input=b"",
-                              capture_output=True, timeout=TIMEOUT)
+        done = run(b"", arguments=["--help", "-x", "extra"])
         self.assertEqual(done.returncode, 0)
         got = lines(done.stdout)
         # All but the host entry's address, which may differ between runs.
