@@ -1,7 +1,8 @@
 # Two ways in: `make run` builds and runs the program, `make test` builds it
 # and runs every test, on every leg this machine has the tools for (see
 # tools/run-tests). Both drive CMake: the program alone in build-run/, the
-# native build with its tests in build/.
+# native build with its tests in build/; `make bench` measures the GCC
+# and clang builds.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -24,7 +25,9 @@ test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
 
 bench: build
-	bench/run.py $(BUILD)/localip $(BUILD)
+	cmake -S . -B build-bench-clang -DCMAKE_CXX_COMPILER=clang++ -DLOCALIP_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-bench-clang --parallel $(JOBS)
+	bench/run.py $(BUILD) "localip, GCC=$(BUILD)/localip" "localip, clang=build-bench-clang/localip"
 
 clean:
-	rm -rf $(BUILD) build-run build-sanitize build-windows build-s390x
+	rm -rf $(BUILD) build-run build-sanitize build-clang build-libcxx build-bench-clang build-windows build-s390x

@@ -9,12 +9,13 @@ same from run to run) and as users run it, with the addresses random
 (the median of many runs: single runs spread over some 200 KiB, as the
 kernel maps the C library's pages in blocks of 64 KiB).
 
-Exits 1 when localip breaks its budget: at most 1.0 times the
-instructions of `hostname -i` and 1.15 times the reference's, and a
+Exits 1 when a build of localip breaks its budget: at most 1.0 times
+the instructions of `hostname -i` and 1.15 times the reference's, and a
 median peak memory no higher than that of `hostname -i`, within one
 64 KiB block: closer than that the figure cannot tell two programs apart.
 
-usage: bench/run.py LOCALIP BUILD_DIR
+usage: bench/run.py BUILD_DIR NAME=LOCALIP...
+  e.g. bench/run.py build "localip, GCC=build/localip"
 """
 
 import os
@@ -56,20 +57,21 @@ def peak_memory(command, fixed_addresses=False):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3 or not all("=" in build for build in sys.argv[2:]):
         sys.exit(__doc__)
-    localip, build = sys.argv[1], sys.argv[2]
+    build = sys.argv[1]
+    builds = dict(argument.split("=", 1) for argument in sys.argv[2:])
     reference = os.path.join(build, "bench-reference")
     source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference.c")
     subprocess.run(["cc", "-O2", "-o", reference, source], check=True)
 
     host = socket.gethostname()
-    programs = {
-        "localip": [localip],
+    programs = {name: [path] for name, path in builds.items()}
+    programs.update({
         "hostname -i": ["hostname", "-i"],
         "getent ahostsv4 " + host: ["getent", "ahostsv4", host],
         "reference (C, stdio)": [reference],
-    }
+    })
     counts = {name: instructions(command) for name, command in programs.items()}
     fixed = {name: peak_memory(command, True) for name, command in programs.items()}
     samples = {name: [] for name in programs}
@@ -91,13 +93,16 @@ def main():
             memory[name], memory[name] / base_memory))
 
     broken = []
-    if counts["localip"] > BUDGET_INSTRUCTIONS_HOSTNAME * base:
-        broken.append("instructions above %.2fx hostname -i" % BUDGET_INSTRUCTIONS_HOSTNAME)
-    if counts["localip"] > BUDGET_INSTRUCTIONS_REFERENCE * floor:
-        broken.append("instructions above %.2fx the reference" % BUDGET_INSTRUCTIONS_REFERENCE)
-    if memory["localip"] > base_memory + MEMORY_RESOLUTION_KIB:
-        broken.append("median peak memory above hostname -i by more than %d KiB"
-                      % MEMORY_RESOLUTION_KIB)
+    for name in builds:
+        if counts[name] > BUDGET_INSTRUCTIONS_HOSTNAME * base:
+            broken.append("%s: instructions above %.2fx hostname -i"
+                          % (name, BUDGET_INSTRUCTIONS_HOSTNAME))
+        if counts[name] > BUDGET_INSTRUCTIONS_REFERENCE * floor:
+            broken.append("%s: instructions above %.2fx the reference"
+                          % (name, BUDGET_INSTRUCTIONS_REFERENCE))
+        if memory[name] > base_memory + MEMORY_RESOLUTION_KIB:
+            broken.append("%s: median peak memory above hostname -i by more than %d KiB"
+                          % (name, MEMORY_RESOLUTION_KIB))
     if broken:
         print("budget broken: " + "; ".join(broken))
         return 1

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "number_text.h"
 #include "sockets.h"
 
 namespace {
@@ -43,7 +44,7 @@ void QueryLocalAddress(std::string& result)
     WSADATA startup_record;
     const int startup_code = WSAStartup(kSocketsVersion, &startup_record);
     const SocketsSession session;
-    WriteLine("WSAStartup: " + DecimalText(startup_code));
+    WriteLine({"WSAStartup: ", DecimalText(startup_code)});
     if (startup_code != 0) {
         result = kNoAddress;
         return;
@@ -54,15 +55,15 @@ void QueryLocalAddress(std::string& result)
     host_name[kHostNameSize - 1] = '\0';
     if (host_name_code != 0)
         host_name[0] = '\0';  // what a failed call left there is no name
-    WriteLine("gethostname: " + DecimalText(host_name_code) +
-              " (host name: " + host_name + ")");
+    WriteLine(
+        {"gethostname: ", DecimalText(host_name_code), " (host name: ", host_name, ")"});
     if (host_name_code != 0) {
         result = kNoAddress;
         return;
     }
 
     const hostent* entry = gethostbyname(host_name);
-    WriteLine("gethostbyname: " + AddressText(reinterpret_cast<std::uintptr_t>(entry)));
+    WriteLine({"gethostbyname: ", AddressText(reinterpret_cast<std::uintptr_t>(entry))});
     if (!HasIpv4Address(entry)) {
         result = kNoAddress;
         return;
@@ -73,7 +74,7 @@ void QueryLocalAddress(std::string& result)
     in_addr address;
     std::memcpy(&address, bytes, sizeof address);
     const std::uint32_t address_value = AddressValue(bytes);
-    WriteLine("in_addr: " + HexText(address_value));
+    WriteLine({"in_addr: ", HexText(address_value)});
 
     result = "inet_ntoa(in_addr): ";
     result += inet_ntoa(address);

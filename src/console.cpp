@@ -1,36 +1,52 @@
 #include "console.h"
 
-#include "console_io.h"
+#include <cstdlib>
+#include <numeric>
+#include <string>
+
+#include "number_text.h"
+#include "std_handles.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kEndOfFile = 26;  // Ctrl+Z
 
-std::string HexDigits(std::uintmax_t value, std::size_t min_digits)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    if (text.size() < min_digits)
-        text.insert(0, min_digits - text.size(), '0');
-    return text;
-}
+// Text in a buffer of its own, cut off where the buffer is full: the
+// failure report is made in one, since memory may have run out.
+struct FixedText {
+    char data[1024];
+    std::size_t size;
+
+    void Append(std::string_view text)
+    {
+        for (const char c : text) {
+            if (size == sizeof data)
+                return;
+            data[size++] = c;
+        }
+    }
+};
 
 }  // namespace
 
-void WriteLine(std::string_view text)
+void WriteLine(std::initializer_list<std::string_view> pieces)
 {
     std::string line;
-    line.reserve(text.size() + kLineEnd.size());
-    line.append(text).append(kLineEnd);
+    line.reserve(std::accumulate(
+        pieces.begin(), pieces.end(), kLineEnd.size(),
+        [](std::size_t size, std::string_view piece) { return size + piece.size(); }));
+    for (const std::string_view piece : pieces)
+        line.append(piece);
+    line.append(kLineEnd);
     const int error = WriteAll(StdStream::Output, line.data(), line.size());
-    if (error != 0)
-        throw IoFailure{error, reinterpret_cast<std::uintptr_t>(&WriteLine)};
+    if (error != 0) {
+        void (*const routine)(std::initializer_list<std::string_view>) = &WriteLine;
+        throw IoFailure{error, reinterpret_cast<std::uintptr_t>(routine)};
+    }
 }
+
+void WriteLine(std::string_view text) { WriteLine({text}); }
 
 void ReadLine()
 {
@@ -45,40 +61,47 @@ void ReadLine()
     }
 }
 
-void ReportFailure(std::string_view kind, std::string_view message, std::uintptr_t where)
+void ReportFailure(std::string_view kind, std::string_view message,
+                   std::uintptr_t where) noexcept
 {
-    std::string report = "Exception ";
-    report.append(kind).append(" in module ").append(ProgramFileName());
-    report.append(" at ").append(AddressText(where)).append(".");
-    report.append(kLineEnd).append(message);
+    char name[kFileNameSize];
+    // Room kept for what follows the message, so that only the message is
+    // ever cut off.
+    constexpr std::size_t kEnding = 1 + 2 * kLineEnd.size();
+    FixedText report{};
+    report.Append("Exception ");
+    report.Append(kind);
+    report.Append(" in module ");
+    report.Append(ProgramFileName(name, sizeof name));
+    report.Append(" at ");
+    report.Append(AddressText(where));
+    report.Append(".");
+    report.Append(kLineEnd);
+    const std::size_t used = report.size + kEnding;
+    const std::size_t room = used < sizeof report.data ? sizeof report.data - used : 0;
+    report.Append(message.substr(0, room));
     if (message.empty() || message.back() != '.')
-        report.append(".");
-    report.append(kLineEnd).append(kLineEnd);
-    WriteAll(StdStream::Error, report.data(), report.size());
+        report.Append(".");
+    report.Append(kLineEnd);
+    report.Append(kLineEnd);
+    WriteAll(StdStream::Error, report.data, report.size);
 }
 
-void ReportIoFailure(const IoFailure& failure)
+void ReportIoFailure(const IoFailure& failure) noexcept
 {
-    ReportFailure("IOError", "I/O error " + DecimalText(failure.error), failure.where);
+    FixedText message{};
+    message.Append("I/O error ");
+    message.Append(DecimalText(failure.error));
+    ReportFailure("IOError", {message.data, message.size}, failure.where);
 }
 
-std::string DecimalText(int value)
+void ReportUncaughtFailure() noexcept
 {
-    // Work on the magnitude as an unsigned number, which also holds the
-    // magnitude of the most negative int.
-    const bool negative = value < 0;
-    std::uintmax_t magnitude = negative ? 0 - static_cast<std::uintmax_t>(value)
-                                        : static_cast<std::uintmax_t>(value);
-    std::string text;
-    do {
-        text.insert(text.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative)
-        text.insert(text.begin(), '-');
-    return text;
+    static bool entered = false;
+    if (!entered) {
+        entered = true;
+        ReportFailure("Terminate", "A failure that nothing handled stopped the program",
+                      0);
+    }
+    std::_Exit(1);
 }
-
-std::string HexText(std::uint32_t value) { return HexDigits(value, 1); }
-
-std::string AddressText(std::uintptr_t address) { return HexDigits(address, 8); }

@@ -4,7 +4,7 @@
 #define LOCALIP_CONSOLE_H
 
 #include <cstdint>
-#include <string>
+#include <initializer_list>
 #include <string_view>
 
 // A console read or write that failed: the system's error number and the
@@ -18,25 +18,25 @@ struct IoFailure {
 // Throws IoFailure when not every byte could be written.
 void WriteLine(std::string_view text);
 
+// The same for a line made of pieces, written one after the other.
+void WriteLine(std::initializer_list<std::string_view> pieces);
+
 // Reads and discards one line of standard input: up to a line feed, a byte
 // 26 or the end of the input. Throws IoFailure when the read fails.
 void ReadLine();
 
 // Writes the report of a failure that stopped the program to standard
-// error, as far as standard error takes it.
-void ReportFailure(std::string_view kind, std::string_view message, std::uintptr_t where);
+// error, as far as standard error takes it. Allocates nothing, so that it
+// serves when memory has run out too; a message too long for the report
+// is cut off.
+void ReportFailure(std::string_view kind, std::string_view message,
+                   std::uintptr_t where) noexcept;
 
 // The report of a failed console read or write.
-void ReportIoFailure(const IoFailure& failure);
+void ReportIoFailure(const IoFailure& failure) noexcept;
 
-// Signed decimal: "-12", "0", "10092".
-std::string DecimalText(int value);
-
-// Upper-case hexadecimal without leading zeros: "C800000A", "0".
-std::string HexText(std::uint32_t value);
-
-// Upper-case hexadecimal padded with zeros to at least eight digits:
-// "00000000" for a null pointer.
-std::string AddressText(std::uintptr_t address);
+// The end of a run that a failure nothing caught has stopped: the report,
+// then status 1. A failure on the way there ends it at once with status 1.
+[[noreturn]] void ReportUncaughtFailure() noexcept;
 
 #endif

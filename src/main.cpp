@@ -1,6 +1,7 @@
 // localip: shows, call by call, how this computer finds its own IPv4
 // address, then waits for Enter.
 #include <exception>
+#include <new>
 #include <string>
 
 #include "address_query.h"
@@ -23,6 +24,9 @@ int main()
         ReadLine();
     } catch (const IoFailure& failure) {
         ReportIoFailure(failure);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        ReportFailure("OutOfMemory", "Out of memory", 0);
         return 1;
     } catch (const std::exception& failure) {
         ReportFailure("RuntimeError", failure.what(), 0);

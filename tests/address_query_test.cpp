@@ -12,6 +12,7 @@
 #include "address_query.h"
 #include "console.h"
 #include "fake_sockets.h"
+#include "number_text.h"
 #include "sockets.h"
 
 namespace {
@@ -69,8 +70,9 @@ protected:
 
 std::string EntryLine()
 {
-    return "gethostbyname: " +
-           AddressText(reinterpret_cast<std::uintptr_t>(fake.entry_given)) + "\r\n";
+    return std::string("gethostbyname: ")
+        .append(AddressText(reinterpret_cast<std::uintptr_t>(fake.entry_given)))
+        .append("\r\n");
 }
 
 TEST_F(QueryTest, RequestsVersionOneOne)

@@ -1,4 +1,7 @@
 // The fake's entry points under the C library's names and signatures.
+// Defined in the test program itself, they take the place of the C
+// library's functions at link time: the linker looks in the shared C
+// library only for what the program's own objects leave undefined.
 #include "fake_sockets.h"
 #include "sockets.h"
 

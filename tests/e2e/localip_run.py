@@ -6,10 +6,12 @@ LOCALIP_LAUNCHER, when set, a command put in front of it (an emulator).
 
 import os
 import re
+import select
 import shlex
 import socket
 import subprocess
 import sys
+import time
 import unittest
 
 PROGRAM = os.environ.get("LOCALIP", "")
@@ -68,6 +70,37 @@ def expected_lines(host_name, entry_line, address):
             b"gethostname: 0 (host name: " + host_name + b")",
             entry_line, b"in_addr: %X" % value,
             b"inet_ntoa(in_addr): " + address.encode(), b"", PROMPT]
+
+
+def read_until(descriptor, ending, deadline, shown=lambda seen: seen):
+    """Reads descriptor until what it gave, as shown, ends with ending."""
+    seen = b""
+    while not shown(seen).endswith(ending):
+        ready, _, _ = select.select([descriptor], [], [],
+                                    max(deadline - time.monotonic(), 0))
+        if not ready:
+            raise AssertionError("no %r after %r" % (ending, seen))
+        chunk = os.read(descriptor, 65536)
+        if not chunk:
+            raise AssertionError("ended after %r" % seen)
+        seen += chunk
+    return seen
+
+
+def processor_seconds(pid):
+    """The processor time the process has used so far."""
+    with open("/proc/%d/stat" % pid, "rb") as stat:
+        fields = stat.read().rsplit(b")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def assert_waits_idle(test, process):
+    """The process is still running a second later, and has used next to
+    no processor time meanwhile: it waits, it does not spin."""
+    before = processor_seconds(process.pid)
+    time.sleep(1.0)
+    test.assertIsNone(process.poll(), "ended while it should wait")
+    test.assertLess(processor_seconds(process.pid) - before, 0.1)
 
 
 def host_name_in_hosts_file():

@@ -3,14 +3,12 @@
 import unittest
 
 import namespaces
-from localip_run import (COMMAND, NO_ADDRESS, PROMPT, lines, main,
-                         unix_only)
+from localip_run import COMMAND, NO_ADDRESS, PROMPT, lines, main
 
 MISSING = namespaces.why_missing()
 
 
 @unittest.skipIf(MISSING, MISSING)
-@unix_only("its lookup of the local host name ignores the hosts file")
 class OwnHostsFile(unittest.TestCase):
     def run_as(self, host_name, hosts):
         done = namespaces.run_as(host_name, hosts, COMMAND)

@@ -2,53 +2,71 @@
 
 import os
 import pty
-import select
+import re
 import subprocess
 import termios
 import time
 import unittest
 
-from localip_run import (COMMAND, PROMPT, TIMEOUT, lines, main,
-                         needs_local_lookup, unix_only)
+from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, assert_waits_idle,
+                         lines, main, needs_local_lookup, read_until)
+
+# The control sequences with which Wine's console draws on a terminal (it
+# hides the cursor while it writes a line, for one).
+CONTROL = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
 
 
-def read_until(master, ending, deadline):
-    """Reads the terminal until its output ends with ending."""
-    seen = b""
-    while not seen.endswith(ending):
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([master], [], [], max(left, 0))
-        if not ready:
-            raise AssertionError("no %r after %r" % (ending, seen))
-        seen += os.read(master, 4096)
-    return seen
+def visible(screen):
+    """The screen's bytes without control sequences."""
+    return CONTROL.sub(b"", screen)
+
+
+def start_on_terminal(raw_input):
+    """Starts the program on a new pseudo-terminal whose output is passed
+    on as it is (no CR added before LF); with raw_input, the terminal is
+    left as a crashed full-screen program may leave it: not in line mode,
+    with a read that returns at once, and empty, when nothing has come."""
+    master, slave = pty.openpty()
+    attributes = termios.tcgetattr(slave)
+    attributes[1] &= ~termios.OPOST
+    if raw_input:
+        attributes[3] &= ~(termios.ICANON | termios.ECHO)
+        attributes[6][termios.VMIN] = 0
+        attributes[6][termios.VTIME] = 0
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    process = subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
+                               stderr=slave, start_new_session=True)
+    os.close(slave)
+    return master, process
 
 
 @needs_local_lookup
-@unix_only("its console is not the Unix terminal")
 class Terminal(unittest.TestCase):
-    def test_prompt_shows_before_enter_is_pressed(self):
-        master, slave = pty.openpty()
-        # Show the program's bytes as they are: no CR added before LF.
-        attributes = termios.tcgetattr(slave)
-        attributes[1] &= ~termios.OPOST
-        termios.tcsetattr(slave, termios.TCSANOW, attributes)
-        process = subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
-                                   stderr=slave, start_new_session=True)
-        os.close(slave)
+    def run_on_terminal(self, raw_input):
+        """The screen up to the prompt; Enter is pressed once it shows."""
+        master, process = start_on_terminal(raw_input)
         try:
             deadline = time.monotonic() + TIMEOUT
-            shown = read_until(master, PROMPT + b"\r\n", deadline)
-            self.assertIsNone(process.poll(), "ended before Enter was pressed")
+            shown = read_until(master, PROMPT + b"\r\n", deadline, visible)
+            # A person reads the screen before pressing Enter, and so gives
+            # Wine's console the time to take the terminal over.
+            assert_waits_idle(self, process)
             os.write(master, b"\r")  # Enter; the terminal makes it a line feed
             self.assertEqual(process.wait(timeout=TIMEOUT), 0)
         finally:
             process.kill()
             process.wait()
             os.close(master)
-        got = lines(shown)
-        self.assertEqual(len(got), 11)
+        got = lines(visible(shown))
+        self.assertEqual(len(got), 11, got)
         self.assertEqual(got[4], b"WSAStartup: 0")
+        return got
+
+    def test_prompt_shows_before_enter_is_pressed(self):
+        self.run_on_terminal(False)
+
+    def test_terminal_not_in_line_mode_is_waited_on(self):
+        self.run_on_terminal(True)
 
 
 if __name__ == "__main__":

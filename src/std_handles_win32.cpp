@@ -1,8 +1,11 @@
 // The standard handles on Windows, written and read through the handles
 // themselves, so that no text mode adds or drops a carriage return.
-#include "console_io.h"
+#include "std_handles.h"
 
 #include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -56,12 +59,29 @@ int ReadByte(char& byte, bool& at_end)
     return 0;
 }
 
-std::string ProgramFileName()
+std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
 {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return "localip.exe";
-    const std::string full(path, length);
-    return full.substr(full.find_last_of("\\/") + 1);
+    constexpr std::string_view kBuiltInName = "localip.exe";
+    // The path is cut off, without a NUL, when it does not fit: grow the
+    // buffer until it does, up to the longest path that Windows allows.
+    for (DWORD room = MAX_PATH; room <= 0x10000 && size > 0; room *= 2) {
+        char* path = static_cast<char*>(std::malloc(room));
+        if (path == nullptr)
+            return kBuiltInName;
+        const DWORD length = GetModuleFileNameA(nullptr, path, room);
+        if (length > 0 && length < room) {
+            path[length] = '\0';
+            const char* name = path;
+            for (const char* c = path; *c != '\0'; ++c)
+                if (*c == '\\' || *c == '/')
+                    name = c + 1;
+            const std::size_t copied = std::string_view(name).copy(buffer, size);
+            std::free(path);
+            return {buffer, copied};
+        }
+        std::free(path);
+        if (length == 0)
+            return kBuiltInName;
+    }
+    return kBuiltInName;
 }

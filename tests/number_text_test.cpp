@@ -1,14 +1,16 @@
 // The number forms of the trace lines and the failure report.
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "console.h"
+#include "number_text.h"
 
 namespace {
 
-TEST(ConsoleText, DecimalIsSignedWithoutPadding)
+TEST(NumberText, DecimalIsSignedWithoutPadding)
 {
     const std::pair<int, const char*> cases[] = {
         {0, "0"},
@@ -19,10 +21,10 @@ TEST(ConsoleText, DecimalIsSignedWithoutPadding)
         {INT_MIN, "-2147483648"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(DecimalText(value), text);
+        EXPECT_EQ(std::string_view(DecimalText(value)), text);
 }
 
-TEST(ConsoleText, HexIsUpperCaseWithoutPadding)
+TEST(NumberText, HexIsUpperCaseWithoutPadding)
 {
     const std::pair<std::uint32_t, const char*> cases[] = {
         {0, "0"},
@@ -32,10 +34,10 @@ TEST(ConsoleText, HexIsUpperCaseWithoutPadding)
         {0xFFFFFFFF, "FFFFFFFF"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(HexText(value), text);
+        EXPECT_EQ(std::string_view(HexText(value)), text);
 }
 
-TEST(ConsoleText, AddressIsPaddedToEightDigits)
+TEST(NumberText, AddressIsPaddedToEightDigits)
 {
     const std::pair<std::uintptr_t, const char*> cases[] = {
         {0, "00000000"},
@@ -44,10 +46,14 @@ TEST(ConsoleText, AddressIsPaddedToEightDigits)
         {0xDEADBEEF, "DEADBEEF"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(AddressText(value), text);
+        EXPECT_EQ(std::string_view(AddressText(value)), text);
+    // The widest address fills every digit.
+    EXPECT_EQ(std::string_view(AddressText(UINTPTR_MAX)),
+              std::string(2 * sizeof(std::uintptr_t), 'F'));
     if (sizeof(std::uintptr_t) > 4) {
-        EXPECT_EQ(AddressText(static_cast<std::uintptr_t>(0x7F12345678AB)),
-                  "7F12345678AB");
+        EXPECT_EQ(
+            std::string_view(AddressText(static_cast<std::uintptr_t>(0x7F12345678AB))),
+            "7F12345678AB");
     }
 }
 

@@ -1,13 +1,12 @@
-// The last resort of GCC's C++ run-time, for a failure that nothing caught:
-// instead of aborting with a core dump, the program writes its own failure
-// report and ends with status 1, as after any other failure.
+// The last resort of GCC's C++ run-time (libstdc++), for a failure that
+// nothing caught: instead of aborting with a core dump, the program writes
+// its own failure report and ends with status 1, as after any other
+// failure.
 //
 // Defining the handler under the run-time's own name, which the run-time
 // installs before main, also keeps the run-time's version of it, and the
 // symbol demangler that version needs, out of the statically linked
 // program: some 40 KiB fewer pages to map at every start.
-#include <cstdlib>
-
 #include "console.h"
 
 namespace __gnu_cxx {
@@ -17,8 +16,7 @@ void __verbose_terminate_handler();  // NOLINT(bugprone-reserved-identifier,cert
 
 void __verbose_terminate_handler()  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 {
-    ReportFailure("Terminate", "A failure that nothing handled stopped the program", 0);
-    std::_Exit(1);
+    ReportUncaughtFailure();
 }
 
 }  // namespace __gnu_cxx

@@ -1,0 +1,43 @@
+#include "number_text.h"
+
+namespace {
+
+// Writes the digits of value in the given base from the end of the
+// buffer backwards, at least min_digits of them, then moves them to its
+// start.
+NumberText Digits(std::uintmax_t value, unsigned base, std::size_t min_digits,
+                  bool negative)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    NumberText text{};
+    constexpr std::size_t kRoom = sizeof text.digits;
+    std::size_t start = kRoom;
+    do {
+        text.digits[--start] = kDigits[value % base];
+        value /= base;
+    } while (value != 0);
+    while (kRoom - start < min_digits)
+        text.digits[--start] = '0';
+    if (negative)
+        text.digits[--start] = '-';
+    text.size = kRoom - start;
+    for (std::size_t i = 0; i < text.size; ++i)
+        text.digits[i] = text.digits[start + i];
+    return text;
+}
+
+}  // namespace
+
+NumberText DecimalText(int value)
+{
+    // The magnitude as an unsigned number, which also holds the magnitude
+    // of the most negative int.
+    const bool negative = value < 0;
+    const std::uintmax_t magnitude = negative ? 0 - static_cast<std::uintmax_t>(value)
+                                              : static_cast<std::uintmax_t>(value);
+    return Digits(magnitude, 10, 1, negative);
+}
+
+NumberText HexText(std::uint32_t value) { return Digits(value, 16, 1, false); }
+
+NumberText AddressText(std::uintptr_t address) { return Digits(address, 16, 8, false); }

@@ -1,0 +1,162 @@
+// The standard handles on POSIX systems: file descriptors 0, 1 and 2.
+#include "std_handles.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kBuiltInName = "localip";
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+// With these signals ignored, a write to a pipe whose reader has gone
+// fails with EPIPE, and one past the file-size limit with EFBIG: both are
+// reported like any other failed write instead of ending the program.
+bool IgnoreWriteSignals()
+{
+    return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
+           std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+}
+
+int Descriptor(StdStream stream)
+{
+    return stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+bool NotYet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits, without using the processor, until the descriptor is ready for
+// events or has hung up; returns 0 or the error number.
+int WaitFor(int descriptor, short events, short& happened)
+{
+    pollfd entry{descriptor, events, 0};
+    for (;;) {
+        const int ready = poll(&entry, 1, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return errno;
+        happened = entry.revents;
+        return 0;
+    }
+}
+
+// Whether a read that returned no bytes only means that none have come
+// yet: on a terminal that is not in line mode (VMIN 0) it does; anywhere
+// else it is the end of the input.
+bool EmptyReadIsNotYet()
+{
+    termios modes{};
+    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+}
+
+// The path of the running program as the kernel gives it, in a buffer from
+// malloc that grows until the path fits; null when it cannot be had.
+char* ProgramPath()
+{
+    for (std::size_t size = 256; size <= 1 << 20; size *= 2) {
+        char* path = static_cast<char*>(std::malloc(size));
+        if (path == nullptr)
+            return nullptr;
+        const ssize_t length = readlink("/proc/self/exe", path, size);
+        if (length > 0 && static_cast<std::size_t>(length) < size) {
+            path[length] = '\0';
+            return path;
+        }
+        std::free(path);
+        if (length <= 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Drops the mark that the kernel puts after the path of a program whose
+// file was deleted or replaced while it ran, unless a file of that very
+// name exists.
+void DropDeletedMark(char* path)
+{
+    const std::size_t length = std::strlen(path);
+    if (length <= kDeletedMark.size() ||
+        std::string_view(path + length - kDeletedMark.size()) != kDeletedMark)
+        return;
+    struct stat status {};
+    if (lstat(path, &status) == 0)
+        return;
+    path[length - kDeletedMark.size()] = '\0';
+}
+
+}  // namespace
+
+int WriteAll(StdStream stream, const char* data, std::size_t size)
+{
+    static const bool signals_ignored = IgnoreWriteSignals();
+    (void)signals_ignored;
+    const int descriptor = Descriptor(stream);
+    while (size > 0) {
+        const ssize_t written = write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && NotYet(errno)) {
+            short happened = 0;
+            const int error = WaitFor(descriptor, POLLOUT, happened);
+            if (error != 0)
+                return error;
+            continue;
+        }
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int ReadByte(char& byte, bool& at_end)
+{
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, &byte, 1);
+        if (got > 0) {
+            at_end = false;
+            return 0;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && !NotYet(errno))
+            return errno;
+        if (got == 0 && !EmptyReadIsNotYet()) {
+            at_end = true;
+            return 0;
+        }
+        short happened = 0;
+        const int error = WaitFor(STDIN_FILENO, POLLIN, happened);
+        if (error != 0)
+            return error;
+        // A terminal that hung up has nothing more to give.
+        if (got == 0 && (happened & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            at_end = true;
+            return 0;
+        }
+    }
+}
+
+std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
+{
+    char* path = size > 0 ? ProgramPath() : nullptr;
+    if (path == nullptr)
+        return kBuiltInName;
+    DropDeletedMark(path);
+    const char* slash = std::strrchr(path, '/');
+    const std::string_view name(slash != nullptr ? slash + 1 : path);
+    const std::size_t length = name.copy(buffer, size);
+    std::free(path);
+    return {buffer, length};
+}

@@ -1,0 +1,213 @@
+"""Runs in a hostile environment: non-blocking handles, low limits, the
+program's own file gone. Every run ends with status 0, or with status 1 and
+the report; never by a signal, and nothing written before a failure lost."""
+
+import errno
+import fcntl
+import os
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+from localip_run import (BANNER, COMMAND, LAUNCHER, PROGRAM, PROMPT, REPORT,
+                         TIMEOUT, WINDOWS, assert_waits_idle, lines, main,
+                         needs_local_lookup, read_until, unix_only)
+
+SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
+
+# Any report of the program's, whatever failure it names.
+ANY_REPORT = re.compile(
+    rb"\AException [A-Za-z]+ in module [^\r\n]+ at [0-9A-F]{8,}\.\r\n"
+    rb"[^\r\n]+\.\r\n\r\n\Z")
+# What the dynamic loader says when it cannot even start the program.
+LOADER_REFUSED = re.compile(rb"error while loading shared libraries|"
+                            rb"cannot allocate TLS data structures")
+
+
+def shell(script, *arguments, **options):
+    """Runs the program through sh, which sets limits and redirections
+    first; $@ is the program's command."""
+    options.setdefault("capture_output", True)
+    options.setdefault("input", b"")
+    return subprocess.run(["sh", "-c", script, "sh", *arguments, *COMMAND],
+                          timeout=TIMEOUT, **options)
+
+
+def start(test, command, **options):
+    """Starts command, with standard output and error piped unless given;
+    the test ends it and closes the pipes when it is over."""
+    options.setdefault("stdout", subprocess.PIPE)
+    options.setdefault("stderr", subprocess.PIPE)
+    process = subprocess.Popen(command, **options)
+    for pipe in (process.stdout, process.stderr):
+        if pipe is not None:
+            test.addCleanup(pipe.close)
+    test.addCleanup(process.wait)
+    test.addCleanup(process.kill)
+    return process
+
+
+@needs_local_lookup
+@unix_only("Windows handles have no non-blocking mode")
+class NonBlockingHandles(unittest.TestCase):
+    def test_empty_non_blocking_input_is_waited_for(self):
+        reader, writer = os.pipe()
+        os.set_blocking(reader, False)
+        process = start(self, COMMAND, stdin=reader)
+        os.close(reader)
+        self.addCleanup(os.close, writer)
+        shown = read_until(process.stdout.fileno(), PROMPT + b"\r\n",
+                           time.monotonic() + TIMEOUT)
+        assert_waits_idle(self, process)
+        os.write(writer, b"\n")
+        self.assertEqual(process.wait(timeout=TIMEOUT), 0)
+        self.assertEqual(process.stderr.read(), b"")
+        self.assertEqual(len(lines(shown)), 11)
+
+    def test_full_non_blocking_output_is_waited_for(self):
+        reader, writer = os.pipe()
+        os.set_blocking(writer, False)
+        filled = 0
+        try:
+            while True:
+                filled += os.write(writer, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        process = start(self, COMMAND, stdin=subprocess.DEVNULL, stdout=writer)
+        os.close(writer)
+        self.addCleanup(os.close, reader)
+        assert_waits_idle(self, process)
+        received = b""
+        while chunk := os.read(reader, 65536):
+            received += chunk
+        self.assertEqual(process.wait(timeout=TIMEOUT), 0)
+        self.assertEqual(process.stderr.read(), b"")
+        self.assertEqual(received[:filled], b"x" * filled)
+        got = lines(received[filled:])
+        self.assertEqual(len(got), 11)
+        self.assertEqual(got[-1], PROMPT)
+
+
+@needs_local_lookup
+class Limits(unittest.TestCase):
+    @unittest.skipIf(LAUNCHER, "the limit would fall on the emulator")
+    @unittest.skipIf(SANITIZED, "the sanitizers reserve more address space than any limit")
+    def test_address_space_limits_end_in_a_report_or_a_normal_run(self):
+        """From limits at which the loader refuses to start the program up
+        to one at which the run succeeds, in steps finer than a page
+        table's worth, so that every point where an allocation can fail is
+        passed."""
+        normal = None
+        limit, succeeded_at = 1024, None
+        while succeeded_at is None or limit < succeeded_at + 256:
+            self.assertLess(limit, 256 * 1024, "never succeeded")
+            with self.subTest(limit_kib=limit):
+                done = shell('ulimit -v "$1"; shift; exec "$@"', str(limit))
+                self.assertGreaterEqual(done.returncode, 0, "killed by a signal")
+                if done.returncode == 127 and LOADER_REFUSED.search(done.stderr):
+                    self.assertIsNone(succeeded_at, "the loader refused after a success")
+                elif done.returncode == 0:
+                    got = lines(done.stdout)
+                    self.assertEqual(got[-1], PROMPT)
+                    self.assertEqual(done.stderr, b"")
+                    succeeded_at = succeeded_at or limit
+                    normal = normal or done.stdout
+                else:
+                    self.assertEqual(done.returncode, 1, done)
+                    self.assertRegex(done.stderr, ANY_REPORT)
+                    if done.stdout:
+                        self.assertEqual(lines(done.stdout)[0], BANNER)
+            limit += 4
+
+    @unix_only("the limit would fall on Wine itself")
+    def test_zero_file_size_limit_is_a_failed_write(self):
+        with tempfile.TemporaryDirectory() as folder:
+            done = shell('ulimit -f 0; exec "$@" >"%s/out"' % folder)
+            self.assertEqual(os.path.getsize(os.path.join(folder, "out")), 0)
+        self.assertEqual(done.returncode, 1, done)
+        match = REPORT.match(done.stderr)
+        self.assertIsNotNone(match, done.stderr)
+        self.assertEqual(int(match["error"]), errno.EFBIG)
+
+
+def connected_sockets():
+    """A TCP connection on the loopback: the program's end and ours."""
+    with socket.socket() as listener:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        ours = socket.create_connection(listener.getsockname())
+        theirs, _ = listener.accept()
+    return theirs, ours
+
+
+def reset(connection):
+    """Closes the connection with a reset, which fails a read at the other
+    end with ECONNRESET."""
+    connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    connection.close()
+
+
+@needs_local_lookup
+class ProgramFile(unittest.TestCase):
+    """The report names the program's file as it was started."""
+
+    def start_copy(self, folder, name, stdin):
+        copy = os.path.join(folder, name)
+        shutil.copy2(PROGRAM, copy)
+        return copy, start(self, LAUNCHER + [copy], stdin=stdin)
+
+    def assertNamed(self, process, name, errors):
+        self.assertEqual(process.wait(timeout=TIMEOUT), 1)
+        report = process.stderr.read()
+        match = REPORT.match(report)
+        self.assertIsNotNone(match, report)
+        self.assertEqual(match["module"].decode(), name)
+        self.assertIn(int(match["error"]), errors)
+
+    @unix_only("Windows keeps a running program's file from being deleted")
+    @unittest.skipIf(LAUNCHER and not WINDOWS,
+                     "the emulator answers for the program's file itself")
+    def test_file_deleted_or_replaced_during_the_wait(self):
+        for case in ("deleted", "replaced"):
+            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
+                theirs, ours = connected_sockets()
+                with theirs:
+                    copy, process = self.start_copy(folder, "localip-" + case, theirs)
+                read_until(process.stdout.fileno(), PROMPT + b"\r\n",
+                           time.monotonic() + TIMEOUT)
+                if case == "deleted":
+                    os.remove(copy)
+                else:
+                    newer = copy + ".new"
+                    shutil.copy2(PROGRAM, newer)
+                    os.replace(newer, copy)
+                reset(ours)
+                self.assertNamed(process, "localip-" + case, {errno.ECONNRESET})
+
+    def test_file_in_a_deep_folder(self):
+        """A path longer than the first buffers that are tried for it."""
+        with tempfile.TemporaryDirectory() as folder:
+            while len(folder) < 1500:
+                folder = os.path.join(folder, "a-folder-with-a-long-name-" + "x" * 14)
+            os.makedirs(folder)
+            name = "localip-deep" + (".exe" if WINDOWS else "")
+            copy = os.path.join(folder, name)
+            shutil.copy2(PROGRAM, copy)
+            # Output to a full device: the first write fails.
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
+                                      stdout=full, stderr=subprocess.PIPE,
+                                      timeout=TIMEOUT)
+        self.assertEqual(done.returncode, 1)
+        match = REPORT.match(done.stderr)
+        self.assertIsNotNone(match, done.stderr)
+        self.assertEqual(match["module"].decode(), name)
+
+
+if __name__ == "__main__":
+    main()
