@@ -8,7 +8,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench dist clean
 
 all: build
 
@@ -29,5 +29,8 @@ bench: build
 	cmake --build build-bench-clang --parallel $(JOBS)
 	bench/run.py $(BUILD) "localip, GCC=$(BUILD)/localip" "localip, clang=build-bench-clang/localip"
 
+dist:
+	tools/dist
+
 clean:
-	rm -rf $(BUILD) build-run build-sanitize build-clang build-libcxx build-bench-clang build-windows build-s390x
+	rm -rf dist $(BUILD) build-run build-sanitize build-clang build-libcxx build-bench-clang build-windows build-s390x
