@@ -7,6 +7,7 @@ import fcntl
 import os
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -91,6 +92,24 @@ class NonBlockingHandles(unittest.TestCase):
         got = lines(received[filled:])
         self.assertEqual(len(got), 11)
         self.assertEqual(got[-1], PROMPT)
+
+
+@needs_local_lookup
+class Signals(unittest.TestCase):
+    def test_wait_goes_on_after_signals_that_do_not_end_it(self):
+        """Stopped and continued, or told of a resized window or an ended
+        child, the program goes on waiting, then ends at Enter."""
+        reader, writer = os.pipe()
+        process = start(self, COMMAND, stdin=reader)
+        os.close(reader)
+        self.addCleanup(os.close, writer)
+        read_until(process.stdout.fileno(), PROMPT + b"\r\n", time.monotonic() + TIMEOUT)
+        for number in (signal.SIGSTOP, signal.SIGCONT, signal.SIGWINCH, signal.SIGCHLD):
+            process.send_signal(number)
+        assert_waits_idle(self, process)
+        os.write(writer, b"\n")
+        self.assertEqual(process.wait(timeout=TIMEOUT), 0)
+        self.assertEqual(process.stderr.read(), b"")
 
 
 @needs_local_lookup
