@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -57,39 +56,40 @@ bool EmptyReadIsNotYet()
     return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
 }
 
-// The path of the running program as the kernel gives it, in a buffer from
-// malloc that grows until the path fits; null when it cannot be had.
-char* ProgramPath()
+// The path of the running program as the kernel gives it, NUL-terminated,
+// in a buffer from malloc that grows until the path fits; null when it
+// cannot be had.
+char* ProgramPath(std::size_t& length)
 {
     for (std::size_t size = 256; size <= 1 << 20; size *= 2) {
         char* path = static_cast<char*>(std::malloc(size));
         if (path == nullptr)
             return nullptr;
-        const ssize_t length = readlink("/proc/self/exe", path, size);
-        if (length > 0 && static_cast<std::size_t>(length) < size) {
-            path[length] = '\0';
+        const ssize_t got = readlink("/proc/self/exe", path, size);
+        if (got > 0 && static_cast<std::size_t>(got) < size) {
+            path[got] = '\0';
+            length = static_cast<std::size_t>(got);
             return path;
         }
         std::free(path);
-        if (length <= 0)
+        if (got <= 0)
             return nullptr;
     }
     return nullptr;
 }
 
-// Drops the mark that the kernel puts after the path of a program whose
-// file was deleted or replaced while it ran, unless a file of that very
-// name exists.
-void DropDeletedMark(char* path)
+// The path without the mark that the kernel puts after that of a program
+// whose file was deleted or replaced while it ran, unless a file of that
+// very name exists.
+std::string_view WithoutDeletedMark(const char* path, std::size_t length)
 {
-    const std::size_t length = std::strlen(path);
-    if (length <= kDeletedMark.size() ||
-        std::string_view(path + length - kDeletedMark.size()) != kDeletedMark)
-        return;
+    const std::string_view full(path, length);
     struct stat status {};
-    if (lstat(path, &status) == 0)
-        return;
-    path[length - kDeletedMark.size()] = '\0';
+    if (full.size() <= kDeletedMark.size() ||
+        full.substr(full.size() - kDeletedMark.size()) != kDeletedMark ||
+        lstat(path, &status) == 0)
+        return full;
+    return full.substr(0, full.size() - kDeletedMark.size());
 }
 
 }  // namespace
@@ -150,13 +150,12 @@ int ReadByte(char& byte, bool& at_end)
 
 std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
 {
-    char* path = size > 0 ? ProgramPath() : nullptr;
+    std::size_t length = 0;
+    char* path = size > 0 ? ProgramPath(length) : nullptr;
     if (path == nullptr)
         return kBuiltInName;
-    DropDeletedMark(path);
-    const char* slash = std::strrchr(path, '/');
-    const std::string_view name(slash != nullptr ? slash + 1 : path);
-    const std::size_t length = name.copy(buffer, size);
+    const std::string_view full = WithoutDeletedMark(path, length);
+    const std::size_t copied = full.substr(full.rfind('/') + 1).copy(buffer, size);
     std::free(path);
-    return {buffer, length};
+    return {buffer, copied};
 }
