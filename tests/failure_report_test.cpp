@@ -1,0 +1,100 @@
+// The failure report: its layout, and that making it allocates nothing, so
+// that it still serves when memory has run out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console.h"
+
+namespace {
+
+// While set, every allocation through operator new is counted.
+bool counting = false;
+int allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+// Runs ReportFailure with standard error sent to a file of this process's
+// own; gives what it wrote, and how often it allocated.
+std::string Report(std::string_view kind, std::string_view message, int& allocated)
+{
+    const std::string path = "unit_tests_report_" + std::to_string(getpid());
+    std::FILE* file = std::fopen(path.c_str(), "w+b");
+    EXPECT_NE(file, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(file), STDERR_FILENO);
+    allocations = 0;
+    counting = true;
+    ReportFailure(kind, message, 0xABC);
+    counting = false;
+    allocated = allocations;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string written;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        written += static_cast<char>(c);
+    std::fclose(file);
+    std::remove(path.c_str());
+    return written;
+}
+
+TEST(FailureReport, HasItsLayoutAndAllocatesNothing)
+{
+    struct Case {
+        const char* message;
+        const char* second_line;
+    };
+    const Case cases[] = {
+        {"I/O error 28", "I/O error 28."},
+        {"Ends with its own full stop.", "Ends with its own full stop."},
+        {"", "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        int allocated = -1;
+        const std::string report = Report("IOError", c.message, allocated);
+        EXPECT_EQ(allocated, 0);
+        const std::string first = "Exception IOError in module ";
+        ASSERT_EQ(report.compare(0, first.size(), first), 0) << report;
+        const std::size_t line_end = report.find("\r\n");
+        ASSERT_NE(line_end, std::string::npos);
+        EXPECT_EQ(report.substr(line_end - 13, 13), " at 00000ABC.");
+        EXPECT_EQ(report.substr(line_end + 2), std::string(c.second_line) + "\r\n\r\n");
+    }
+}
+
+TEST(FailureReport, LongMessageIsCutOffButTheReportStaysWhole)
+{
+    const std::string message(5000, 'm');
+    int allocated = -1;
+    const std::string report = Report("RuntimeError", message, allocated);
+    EXPECT_EQ(allocated, 0);
+    EXPECT_LT(report.size(), message.size());
+    const std::string ending = "m.\r\n\r\n";
+    ASSERT_GT(report.size(), ending.size());
+    EXPECT_EQ(report.substr(report.size() - ending.size()), ending);
+}
+
+}  // namespace
