@@ -3,7 +3,6 @@ program's own file gone. Every run ends with status 0, or with status 1 and
 the report; never by a signal, and nothing written before a failure lost."""
 
 import errno
-import fcntl
 import os
 import re
 import shutil
@@ -121,7 +120,6 @@ class Limits(unittest.TestCase):
         to one at which the run succeeds, in steps finer than a page
         table's worth, so that every point where an allocation can fail is
         passed."""
-        normal = None
         limit, succeeded_at = 1024, None
         while succeeded_at is None or limit < succeeded_at + 256:
             self.assertLess(limit, 256 * 1024, "never succeeded")
@@ -135,7 +133,6 @@ class Limits(unittest.TestCase):
                     self.assertEqual(got[-1], PROMPT)
                     self.assertEqual(done.stderr, b"")
                     succeeded_at = succeeded_at or limit
-                    normal = normal or done.stdout
                 else:
                     self.assertEqual(done.returncode, 1, done)
                     self.assertRegex(done.stderr, ANY_REPORT)
@@ -180,13 +177,14 @@ class ProgramFile(unittest.TestCase):
         shutil.copy2(PROGRAM, copy)
         return copy, start(self, LAUNCHER + [copy], stdin=stdin)
 
-    def assertNamed(self, process, name, errors):
-        self.assertEqual(process.wait(timeout=TIMEOUT), 1)
-        report = process.stderr.read()
+    def assertNamed(self, status, report, name):
+        """The run failed with the report, which names the file; gives the
+        error number it reports."""
+        self.assertEqual(status, 1)
         match = REPORT.match(report)
         self.assertIsNotNone(match, report)
         self.assertEqual(match["module"].decode(), name)
-        self.assertIn(int(match["error"]), errors)
+        return int(match["error"])
 
     @unix_only("Windows keeps a running program's file from being deleted")
     @unittest.skipIf(LAUNCHER and not WINDOWS,
@@ -206,7 +204,9 @@ class ProgramFile(unittest.TestCase):
                     shutil.copy2(PROGRAM, newer)
                     os.replace(newer, copy)
                 reset(ours)
-                self.assertNamed(process, "localip-" + case, {errno.ECONNRESET})
+                error = self.assertNamed(process.wait(timeout=TIMEOUT),
+                                         process.stderr.read(), "localip-" + case)
+                self.assertEqual(error, errno.ECONNRESET)
 
     def test_file_in_a_deep_folder(self):
         """A path longer than the first buffers that are tried for it."""
@@ -222,10 +222,7 @@ class ProgramFile(unittest.TestCase):
                 done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
                                       stdout=full, stderr=subprocess.PIPE,
                                       timeout=TIMEOUT)
-        self.assertEqual(done.returncode, 1)
-        match = REPORT.match(done.stderr)
-        self.assertIsNotNone(match, done.stderr)
-        self.assertEqual(match["module"].decode(), name)
+        self.assertNamed(done.returncode, done.stderr, name)
 
 
 if __name__ == "__main__":
