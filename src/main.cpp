@@ -6,6 +6,7 @@
 
 #include "address_query.h"
 #include "console.h"
+#include "failure_report.h"
 
 int main()
 {

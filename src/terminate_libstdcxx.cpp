@@ -7,7 +7,7 @@
 // installs before main, also keeps the run-time's version of it, and the
 // symbol demangler that version needs, out of the statically linked
 // program: some 40 KiB fewer pages to map at every start.
-#include "console.h"
+#include "failure_report.h"
 
 namespace __gnu_cxx {
 

@@ -4,7 +4,7 @@
 // failure. The handler is installed before main runs.
 #include <exception>
 
-#include "console.h"
+#include "failure_report.h"
 
 namespace {
 

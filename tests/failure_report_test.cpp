@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
+#include "failure_report.h"
 
 namespace {
 
