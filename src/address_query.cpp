@@ -37,16 +37,25 @@ std::uint32_t AddressValue(const unsigned char* bytes)
            static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// Gives the result text its value: the pieces one after the other.
+void SetResult(ResultText& result, std::string_view first, std::string_view second = {})
+{
+    result.size = 0;
+    result.Append(first);
+    result.Append(second);
+}
+
 }  // namespace
 
-void QueryLocalAddress(std::string& result)
+void QueryLocalAddress(ResultText& result)
 {
     WSADATA startup_record;
     const int startup_code = WSAStartup(kSocketsVersion, &startup_record);
     const SocketsSession session;
-    WriteLine({"WSAStartup: ", DecimalText(startup_code)});
+    const NumberText startup_text = DecimalText(startup_code);
+    WriteLine({"WSAStartup: ", startup_text});
     if (startup_code != 0) {
-        result = kNoAddress;
+        SetResult(result, kNoAddress);
         return;
     }
 
@@ -55,17 +64,18 @@ void QueryLocalAddress(std::string& result)
     host_name[kHostNameSize - 1] = '\0';
     if (host_name_code != 0)
         host_name[0] = '\0';  // what a failed call left there is no name
-    WriteLine(
-        {"gethostname: ", DecimalText(host_name_code), " (host name: ", host_name, ")"});
+    const NumberText host_name_text = DecimalText(host_name_code);
+    WriteLine({"gethostname: ", host_name_text, " (host name: ", host_name, ")"});
     if (host_name_code != 0) {
-        result = kNoAddress;
+        SetResult(result, kNoAddress);
         return;
     }
 
     const hostent* entry = gethostbyname(host_name);
-    WriteLine({"gethostbyname: ", AddressText(reinterpret_cast<std::uintptr_t>(entry))});
+    const NumberText entry_text = AddressText(reinterpret_cast<std::uintptr_t>(entry));
+    WriteLine({"gethostbyname: ", entry_text});
     if (!HasIpv4Address(entry)) {
-        result = kNoAddress;
+        SetResult(result, kNoAddress);
         return;
     }
 
@@ -74,8 +84,8 @@ void QueryLocalAddress(std::string& result)
     in_addr address;
     std::memcpy(&address, bytes, sizeof address);
     const std::uint32_t address_value = AddressValue(bytes);
-    WriteLine({"in_addr: ", HexText(address_value)});
+    const NumberText address_text = HexText(address_value);
+    WriteLine({"in_addr: ", address_text});
 
-    result = "inet_ntoa(in_addr): ";
-    result += inet_ntoa(address);
+    SetResult(result, "inet_ntoa(in_addr): ", inet_ntoa(address));
 }

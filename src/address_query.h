@@ -3,13 +3,17 @@
 #ifndef LOCALIP_ADDRESS_QUERY_H
 #define LOCALIP_ADDRESS_QUERY_H
 
-#include <string>
+#include "fixed_text.h"
+
+// The query's result line: "inet_ntoa(in_addr): " and a dotted address
+// fit with room to spare.
+using ResultText = FixedText<64>;
 
 // Starts the sockets library, looks up this host's name and its first IPv4
 // address, and writes a trace line to standard output after each step.
 // Sets result to "inet_ntoa(in_addr): " and the dotted address, or to
 // "No. IP Address" when there is none. Releases the sockets library on
 // every path, also when a trace line cannot be written (IoFailure).
-void QueryLocalAddress(std::string& result);
+void QueryLocalAddress(ResultText& result);
 
 #endif

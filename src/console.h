@@ -14,6 +14,11 @@ struct IoFailure {
     std::uintptr_t where;
 };
 
+// Readies the standard handles for the run, once, before the first line:
+// from then on a write that cannot go through fails with an error number
+// instead of ending the program with a signal.
+void StartConsole();
+
 // Writes the text and CR LF to standard output, byte for byte, at once.
 // Throws IoFailure when not every byte could be written.
 void WriteLine(std::string_view text);
@@ -22,7 +27,8 @@ void WriteLine(std::string_view text);
 void WriteLine(std::initializer_list<std::string_view> pieces);
 
 // Reads and discards one line of standard input: up to a line feed, a byte
-// 26 or the end of the input. Throws IoFailure when the read fails.
+// 26 or the end of the input. What follows the line is left for the next
+// reader of the input. Throws IoFailure when the read fails.
 void ReadLine();
 
 #endif

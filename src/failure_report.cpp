@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "fixed_text.h"
 #include "number_text.h"
 #include "program_file.h"
 #include "std_handles.h"
@@ -10,21 +11,20 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Text in a buffer of its own, cut off where the buffer is full: the
-// failure report is made in one, since memory may have run out.
-struct FixedText {
-    char data[1024];
-    std::size_t size;
+// The report is made in a buffer of its own, since memory may have run
+// out; a message too long for it is cut off.
+using ReportText = FixedText<1024>;
 
-    void Append(std::string_view text)
-    {
-        for (const char c : text) {
-            if (size == sizeof data)
-                return;
-            data[size++] = c;
-        }
+// Appends text with each control byte shown as '?', so that no byte of a
+// file name can break the report's lines.
+void AppendPrintable(ReportText& report, std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char shown = byte < 0x20 || byte == 0x7F ? '?' : c;
+        report.Append({&shown, 1});
     }
-};
+}
 
 }  // namespace
 
@@ -32,21 +32,22 @@ void ReportFailure(std::string_view kind, std::string_view message,
                    std::uintptr_t where) noexcept
 {
     char name[kFileNameSize];
+    const NumberText address = AddressText(where);
     // Room kept for what follows the message, so that only the message is
     // ever cut off.
     constexpr std::size_t kEnding = 1 + 2 * kLineEnd.size();
-    FixedText report{};
+    ReportText report{};
     report.Append("Exception ");
     report.Append(kind);
     report.Append(" in module ");
-    report.Append(ProgramFileName(name, sizeof name));
+    AppendPrintable(report, ProgramFileName(name, sizeof name));
     report.Append(" at ");
-    report.Append(AddressText(where));
+    report.Append(address);
     report.Append(".");
     report.Append(kLineEnd);
     const std::size_t used = report.size + kEnding;
     const std::size_t room = used < sizeof report.data ? sizeof report.data - used : 0;
-    report.Append(message.substr(0, room));
+    report.Append({message.data(), message.size() < room ? message.size() : room});
     if (message.empty() || message.back() != '.')
         report.Append(".");
     report.Append(kLineEnd);
@@ -56,15 +57,16 @@ void ReportFailure(std::string_view kind, std::string_view message,
 
 void ReportIoFailure(const IoFailure& failure) noexcept
 {
-    FixedText message{};
+    const NumberText error = DecimalText(failure.error);
+    FixedText<32> message{};
     message.Append("I/O error ");
-    message.Append(DecimalText(failure.error));
-    ReportFailure("IOError", {message.data, message.size}, failure.where);
+    message.Append(error);
+    ReportFailure("IOError", message.View(), failure.where);
 }
 
 void ReportUncaughtFailure() noexcept
 {
-    static bool entered = false;
+    static bool entered = false;  // constant-initialised: no guard
     if (!entered) {
         entered = true;
         ReportFailure("Terminate", "A failure that nothing handled stopped the program",

@@ -18,6 +18,10 @@ void ReportFailure(std::string_view kind, std::string_view message,
 // The report of a failed console read or write.
 void ReportIoFailure(const IoFailure& failure) noexcept;
 
+// Makes ReportUncaughtFailure the last resort of the C++ run-time, for a
+// failure that nothing catches. Called once, first thing in main.
+void InstallLastResort();
+
 // The end of a run that a failure nothing caught has stopped: the report,
 // then status 1. A failure on the way there ends it at once with status 1.
 [[noreturn]] void ReportUncaughtFailure() noexcept;

@@ -10,11 +10,14 @@
 
 // The digits of one number, with room for the longest of them: a sign and
 // the decimal digits of an int, or the hexadecimal digits of an address.
+// It becomes a string_view only while it is kept in a variable: a view of
+// a temporary one would outlive its digits, so that does not compile.
 struct NumberText {
     char digits[2 * sizeof(std::uintmax_t) + 2];
     std::size_t size;
 
-    operator std::string_view() const { return {digits, size}; }
+    operator std::string_view() const& { return {digits, size}; }
+    operator std::string_view() const&& = delete;
 };
 
 // Signed decimal: "-12", "0", "10092".

@@ -14,4 +14,26 @@ constexpr std::size_t kFileNameSize = 256;
 // cannot tell it. Allocates nothing that it cannot do without.
 std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept;
 
+// The part of a path after its last separator, copied into buffer as far
+// as it fits; for the platforms' ProgramFileName.
+inline std::string_view CopyBaseName(std::string_view path, std::string_view separators,
+                                     char* buffer, std::size_t size)
+{
+    const auto is_separator = [separators](char c) {
+        for (const char separator : separators) {
+            if (c == separator)
+                return true;
+        }
+        return false;
+    };
+    std::size_t start = path.size();
+    while (start > 0 && !is_separator(path[start - 1]))
+        --start;
+    path.remove_prefix(start);
+    std::size_t copied = 0;
+    for (; copied < path.size() && copied < size; ++copied)
+        buffer[copied] = path[copied];
+    return {buffer, copied};
+}
+
 #endif

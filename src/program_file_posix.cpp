@@ -5,59 +5,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <climits>
 
 namespace {
 
 constexpr std::string_view kBuiltInName = "localip";
 constexpr std::string_view kDeletedMark = " (deleted)";
 
-// The path of the running program as the kernel gives it, NUL-terminated,
-// in a buffer from malloc that grows until the path fits; null when it
-// cannot be had.
-char* ProgramPath(std::size_t& length)
-{
-    for (std::size_t size = 256; size <= 1 << 20; size *= 2) {
-        char* path = static_cast<char*>(std::malloc(size));
-        if (path == nullptr)
-            return nullptr;
-        const ssize_t got = readlink("/proc/self/exe", path, size);
-        if (got > 0 && static_cast<std::size_t>(got) < size) {
-            path[got] = '\0';
-            length = static_cast<std::size_t>(got);
-            return path;
-        }
-        std::free(path);
-        if (got <= 0)
-            return nullptr;
-    }
-    return nullptr;
-}
-
 // The path without the mark that the kernel puts after that of a program
 // whose file was deleted or replaced while it ran, unless a file of that
-// very name exists.
+// very name exists. path is NUL-terminated.
 std::string_view WithoutDeletedMark(const char* path, std::size_t length)
 {
-    const std::string_view full(path, length);
-    struct stat status {};
-    if (full.size() <= kDeletedMark.size() ||
-        full.substr(full.size() - kDeletedMark.size()) != kDeletedMark ||
-        lstat(path, &status) == 0)
+    std::string_view full(path, length);
+    if (full.size() <= kDeletedMark.size())
         return full;
-    return full.substr(0, full.size() - kDeletedMark.size());
+    std::string_view ending = full;
+    ending.remove_prefix(full.size() - kDeletedMark.size());
+    struct stat status {};
+    if (ending != kDeletedMark || lstat(path, &status) == 0)
+        return full;
+    full.remove_suffix(kDeletedMark.size());
+    return full;
 }
 
 }  // namespace
 
 std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
 {
-    std::size_t length = 0;
-    char* path = size > 0 ? ProgramPath(length) : nullptr;
-    if (path == nullptr)
+    // The kernel gives no longer path than this for the link.
+    char path[PATH_MAX + 1];
+    const ssize_t got = readlink("/proc/self/exe", path, sizeof path);
+    if (got <= 0 || static_cast<std::size_t>(got) >= sizeof path)
         return kBuiltInName;
-    const std::string_view full = WithoutDeletedMark(path, length);
-    const std::size_t copied = full.substr(full.rfind('/') + 1).copy(buffer, size);
-    std::free(path);
-    return {buffer, copied};
+    path[got] = '\0';
+    return CopyBaseName(WithoutDeletedMark(path, static_cast<std::size_t>(got)), "/",
+                        buffer, size);
 }

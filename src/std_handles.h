@@ -1,5 +1,6 @@
 // The standard handles at the level of bytes, one implementation for each
-// platform. Each routine returns 0 or the system's error number.
+// platform. Each routine that can fail returns 0 or the system's error
+// number.
 #ifndef LOCALIP_STD_HANDLES_H
 #define LOCALIP_STD_HANDLES_H
 
@@ -7,13 +8,28 @@
 
 enum class StdStream { Output, Error };
 
+// Sets the handles up so that a write to a reader that has gone, or to a
+// file that may grow no further, fails with an error, never a signal.
+void PrepareStdHandles();
+
 // Writes all size bytes, waiting while the handle takes no more for now.
-// A reader that has gone, or a file that may grow no further, is an error,
-// never a signal.
 int WriteAll(StdStream stream, const char* data, std::size_t size);
 
-// Reads one byte of standard input into byte, or sets at_end at its end,
-// waiting while there is nothing to read yet.
-int ReadByte(char& byte, bool& at_end);
+// What standard input is, as far as reading ahead goes: a file, which can
+// be set back (RewindInput); a terminal in line mode, which gives at most
+// one line to a read; or any other stream, of which a read may take only
+// the bytes the program needs.
+enum class InputKind { Stream, File, LineTerminal };
+
+InputKind StdInputKind();
+
+// Reads up to size bytes of standard input into buffer and sets got to
+// their number, 0 at the end of the input; waits while there is nothing to
+// read yet.
+int ReadInput(char* buffer, std::size_t size, std::size_t& got);
+
+// Sets a file on standard input back by count bytes, so that they are
+// read again by whoever reads it next.
+int RewindInput(std::size_t count);
 
 #endif

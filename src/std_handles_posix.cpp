@@ -10,21 +10,17 @@
 
 namespace {
 
-// With these signals ignored, a write to a pipe whose reader has gone
-// fails with EPIPE, and one past the file-size limit with EFBIG: both are
-// reported like any other failed write instead of ending the program.
-bool IgnoreWriteSignals()
-{
-    return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
-           std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-}
-
 int Descriptor(StdStream stream)
 {
     return stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO;
 }
 
-bool NotYet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+// Errors after which the same call may succeed when tried again: a signal
+// came, or the descriptor (or, for poll, the kernel) has no room for now.
+bool TryAgain(int error)
+{
+    return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+}
 
 // Waits, without using the processor, until the descriptor is ready for
 // events or has hung up; returns 0 or the error number.
@@ -33,7 +29,7 @@ int WaitFor(int descriptor, short events, short& happened)
     pollfd entry{descriptor, events, 0};
     for (;;) {
         const int ready = poll(&entry, 1, -1);
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && TryAgain(errno))
             continue;
         if (ready < 0)
             return errno;
@@ -42,27 +38,36 @@ int WaitFor(int descriptor, short events, short& happened)
     }
 }
 
+bool InLineMode(const termios& modes) { return (modes.c_lflag & ICANON) != 0; }
+
 // Whether a read that returned no bytes only means that none have come
 // yet: on a terminal that is not in line mode (VMIN 0) it does; anywhere
 // else it is the end of the input.
 bool EmptyReadIsNotYet()
 {
     termios modes{};
-    return tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+    return tcgetattr(STDIN_FILENO, &modes) == 0 && !InLineMode(modes);
 }
 
 }  // namespace
 
+void PrepareStdHandles()
+{
+    // With these ignored, a write to a pipe whose reader has gone fails with
+    // EPIPE, and one past the file-size limit with EFBIG. Should ignoring
+    // one fail, the run goes on: only such a write would then end it.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 int WriteAll(StdStream stream, const char* data, std::size_t size)
 {
-    static const bool signals_ignored = IgnoreWriteSignals();
-    (void)signals_ignored;
     const int descriptor = Descriptor(stream);
     while (size > 0) {
         const ssize_t written = write(descriptor, data, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written < 0 && NotYet(errno)) {
+        if (written < 0 && TryAgain(errno)) {
             short happened = 0;
             const int error = WaitFor(descriptor, POLLOUT, happened);
             if (error != 0)
@@ -79,30 +84,48 @@ int WriteAll(StdStream stream, const char* data, std::size_t size)
     return 0;
 }
 
-int ReadByte(char& byte, bool& at_end)
+InputKind StdInputKind()
+{
+    // As careful line readers (a shell's read) tell it: where the input
+    // takes a seek, it can be set back; pipes, sockets and terminals do not.
+    if (lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0)
+        return InputKind::File;
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0 && InLineMode(modes))
+        return InputKind::LineTerminal;
+    return InputKind::Stream;
+}
+
+int ReadInput(char* buffer, std::size_t size, std::size_t& got)
 {
     for (;;) {
-        const ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got > 0) {
-            at_end = false;
+        const ssize_t count = read(STDIN_FILENO, buffer, size);
+        if (count > 0) {
+            got = static_cast<std::size_t>(count);
             return 0;
         }
-        if (got < 0 && errno == EINTR)
+        if (count < 0 && errno == EINTR)
             continue;
-        if (got < 0 && !NotYet(errno))
+        if (count < 0 && !TryAgain(errno))
             return errno;
-        if (got == 0 && !EmptyReadIsNotYet()) {
-            at_end = true;
+        if (count == 0 && !EmptyReadIsNotYet()) {
+            got = 0;
             return 0;
         }
         short happened = 0;
         const int error = WaitFor(STDIN_FILENO, POLLIN, happened);
         if (error != 0)
             return error;
-        // A terminal that hung up has nothing more to give.
-        if (got == 0 && (happened & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            at_end = true;
-            return 0;
-        }
+        // A terminal that hung up gives nothing more: the same answer as a
+        // read from one in line mode, an input/output error.
+        if (count == 0 && (happened & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            return EIO;
     }
+}
+
+int RewindInput(std::size_t count)
+{
+    if (lseek(STDIN_FILENO, -static_cast<off_t>(count), SEEK_CUR) < 0)
+        return errno;
+    return 0;
 }

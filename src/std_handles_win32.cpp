@@ -6,6 +6,11 @@
 
 namespace {
 
+// The most that one WriteFile is given: a console before Windows 8 takes
+// a write through a shared buffer of 64 KiB and fails a larger one with
+// ERROR_NOT_ENOUGH_MEMORY.
+constexpr std::size_t kWriteChunk = 0x10000;
+
 // The handle, or an error number when there is none to use.
 HANDLE StandardHandle(DWORD which, DWORD& error)
 {
@@ -20,13 +25,16 @@ HANDLE StandardHandle(DWORD which, DWORD& error)
 
 }  // namespace
 
+// A closed pipe is an error of its own here, and Windows raises no signal.
+void PrepareStdHandles() {}
+
 int WriteAll(StdStream stream, const char* data, std::size_t size)
 {
     DWORD error = 0;
     const HANDLE handle = StandardHandle(
         stream == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, error);
     while (error == 0 && size > 0) {
-        const DWORD chunk = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
+        const DWORD chunk = static_cast<DWORD>(size > kWriteChunk ? kWriteChunk : size);
         DWORD written = 0;
         if (!WriteFile(handle, data, chunk, &written, nullptr))
             error = GetLastError();
@@ -38,20 +46,42 @@ int WriteAll(StdStream stream, const char* data, std::size_t size)
     return static_cast<int>(error);
 }
 
-int ReadByte(char& byte, bool& at_end)
+InputKind StdInputKind()
+{
+    DWORD error = 0;
+    const HANDLE handle = StandardHandle(STD_INPUT_HANDLE, error);
+    if (error == 0 && GetFileType(handle) == FILE_TYPE_DISK)
+        return InputKind::File;
+    return InputKind::Stream;
+}
+
+int ReadInput(char* buffer, std::size_t size, std::size_t& got)
 {
     DWORD error = 0;
     const HANDLE handle = StandardHandle(STD_INPUT_HANDLE, error);
     if (error != 0)
         return static_cast<int>(error);
-    DWORD got = 0;
-    if (!ReadFile(handle, &byte, 1, &got, nullptr)) {
+    DWORD count = 0;
+    if (!ReadFile(handle, buffer, static_cast<DWORD>(size), &count, nullptr)) {
         error = GetLastError();
         // A pipe whose writer has closed it is at its end.
         if (error != ERROR_BROKEN_PIPE)
             return static_cast<int>(error);
-        got = 0;
+        count = 0;
     }
-    at_end = got == 0;
+    got = count;
+    return 0;
+}
+
+int RewindInput(std::size_t count)
+{
+    DWORD error = 0;
+    const HANDLE handle = StandardHandle(STD_INPUT_HANDLE, error);
+    if (error != 0)
+        return static_cast<int>(error);
+    LARGE_INTEGER distance{};
+    distance.QuadPart = -static_cast<LONGLONG>(count);
+    if (!SetFilePointerEx(handle, distance, nullptr, FILE_CURRENT))
+        return static_cast<int>(GetLastError());
     return 0;
 }

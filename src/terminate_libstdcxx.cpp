@@ -9,6 +9,9 @@
 // program: some 40 KiB fewer pages to map at every start.
 #include "failure_report.h"
 
+// The handler below is the run-time's own from the start: nothing to set.
+void InstallLastResort() {}
+
 namespace __gnu_cxx {
 
 // The run-time's name, reserved to it, is the point here.

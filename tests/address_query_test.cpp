@@ -1,15 +1,14 @@
 // QueryLocalAddress against the fake sockets library, for what a real one
 // cannot be made to do on demand.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "address_query.h"
+#include "capture.h"
 #include "console.h"
 #include "fake_sockets.h"
 #include "number_text.h"
@@ -17,52 +16,40 @@
 
 namespace {
 
-const std::vector<std::string> kLookupCalls = {
-    "WSAStartup", "gethostname", "gethostbyname", "inet_ntoa", "WSACleanup"};
+using Calls = std::vector<std::string>;
+
+const Calls kLookupCalls = {"WSAStartup", "gethostname", "gethostbyname", "inet_ntoa",
+                            "WSACleanup"};
 
 // Runs the query and keeps what it wrote to standard output.
 class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetFakeSockets(); }
 
-    // Runs the query with standard output sent to a file of this process's
-    // own, or with read_only, to one that takes no writes.
+    // Runs the query with standard output sent to a file, or with
+    // read_only, to one that takes no writes.
     void Query(bool read_only = false)
     {
-        const std::string path = "unit_tests_output_" + std::to_string(getpid());
-        std::FILE* file = std::fopen(path.c_str(), "w+b");
-        ASSERT_NE(file, nullptr);
-        if (read_only) {
-            std::fclose(file);
-            file = std::fopen(path.c_str(), "rb");
-            ASSERT_NE(file, nullptr);
-        }
-        std::fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        dup2(fileno(file), STDOUT_FILENO);
-        try {
-            QueryLocalAddress(result);
-        } catch (const IoFailure& failure) {
-            failed = true;
-            error = failure.error;
-        }
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        output.clear();
-        std::rewind(file);
-        for (int c; (c = std::fgetc(file)) != EOF;)
-            output += static_cast<char>(c);
-        std::fclose(file);
-        std::remove(path.c_str());
+        result.size = 0;
+        result.Append(kUntouched);
+        failed = false;
+        output = Capture(
+            STDOUT_FILENO,
+            [this] {
+                try {
+                    QueryLocalAddress(result);
+                } catch (const IoFailure& failure) {
+                    failed = true;
+                    error = failure.error;
+                }
+            },
+            read_only);
     }
 
-    void ExpectNoAddressAfter(const std::vector<std::string>& calls)
-    {
-        EXPECT_EQ(result, "No. IP Address");
-        EXPECT_EQ(fake.calls, calls);
-    }
+    std::string Result() const { return std::string(result.View()); }
 
-    std::string result = "untouched";
+    static constexpr std::string_view kUntouched = "untouched";
+    ResultText result{};
     std::string output;
     bool failed = false;
     int error = 0;
@@ -70,9 +57,9 @@ protected:
 
 std::string EntryLine()
 {
-    return std::string("gethostbyname: ")
-        .append(AddressText(reinterpret_cast<std::uintptr_t>(fake.entry_given)))
-        .append("\r\n");
+    const NumberText entry =
+        AddressText(reinterpret_cast<std::uintptr_t>(fake.entry_given));
+    return "gethostbyname: " + std::string(std::string_view(entry)) + "\r\n";
 }
 
 TEST_F(QueryTest, RequestsVersionOneOne)
@@ -80,18 +67,6 @@ TEST_F(QueryTest, RequestsVersionOneOne)
     fake.addresses = {{127, 0, 0, 1}};
     Query();
     EXPECT_EQ(fake.requested_version, 0x0101u);
-}
-
-TEST_F(QueryTest, FailedStartupWritesOneLineAndStillCleansUp)
-{
-    for (int code : {10092, 10091, 1, -1}) {
-        SCOPED_TRACE(code);
-        ResetFakeSockets();
-        fake.startup_code = code;
-        Query();
-        EXPECT_EQ(output, "WSAStartup: " + std::to_string(code) + "\r\n");
-        ExpectNoAddressAfter({"WSAStartup", "WSACleanup"});
-    }
 }
 
 TEST_F(QueryTest, SuccessfulLookupWritesFourLines)
@@ -102,9 +77,71 @@ TEST_F(QueryTest, SuccessfulLookupWritesFourLines)
               "WSAStartup: 0\r\n"
               "gethostname: 0 (host name: PC1)\r\n" +
                   EntryLine() + "in_addr: 100007F\r\n");
-    EXPECT_EQ(result, "inet_ntoa(in_addr): 127.0.0.1");
+    EXPECT_EQ(Result(), "inet_ntoa(in_addr): 127.0.0.1");
     EXPECT_EQ(fake.looked_up_name, "PC1");
     EXPECT_EQ(fake.calls, kLookupCalls);
+}
+
+// Wherever the walk finds no address, it writes the trace lines up to that
+// point, hands back "No. IP Address", and still releases the library.
+TEST_F(QueryTest, EachPointWithoutAnAddressStopsThereAndCleansUp)
+{
+    // Stands for the host entry's address, known only once the query ran.
+    const std::string kEntry = "{entry}";
+    const std::string kStarted = "WSAStartup: 0\r\ngethostname: 0 (host name: PC1)\r\n";
+    const Calls kLookedUp = {"WSAStartup", "gethostname", "gethostbyname", "WSACleanup"};
+    struct Case {
+        const char* what;
+        void (*arrange)();
+        std::string lines;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"start-up fails: version not supported",
+         [] { fake.startup_code = 10092; },
+         "WSAStartup: 10092\r\n",
+         {"WSAStartup", "WSACleanup"}},
+        {"start-up fails: not ready",
+         [] { fake.startup_code = 10091; },
+         "WSAStartup: 10091\r\n",
+         {"WSAStartup", "WSACleanup"}},
+        {"start-up fails: small code",
+         [] { fake.startup_code = 1; },
+         "WSAStartup: 1\r\n",
+         {"WSAStartup", "WSACleanup"}},
+        {"start-up fails: negative code",
+         [] { fake.startup_code = -1; },
+         "WSAStartup: -1\r\n",
+         {"WSAStartup", "WSACleanup"}},
+        {"host name fails",
+         [] { fake.host_name_code = SOCKET_ERROR; },
+         "WSAStartup: 0\r\ngethostname: -1 (host name: )\r\n",
+         {"WSAStartup", "gethostname", "WSACleanup"}},
+        {"no host entry", [] { fake.has_entry = false; },
+         kStarted + "gethostbyname: 00000000\r\n", kLookedUp},
+        {"entry with an empty address list", [] { fake.addresses = {}; },
+         kStarted + kEntry, kLookedUp},
+        {"entry of another address family",
+         [] {
+             fake.address_type = AF_INET + 1;
+             fake.addresses = {std::string(16, '\1')};
+         },
+         kStarted + kEntry, kLookedUp},
+        {"entry with six-byte addresses", [] { fake.addresses = {std::string(6, '\1')}; },
+         kStarted + kEntry, kLookedUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFakeSockets();
+        c.arrange();
+        Query();
+        std::string lines = c.lines;
+        if (const std::size_t at = lines.find(kEntry); at != std::string::npos)
+            lines.replace(at, kEntry.size(), EntryLine());
+        EXPECT_EQ(output, lines);
+        EXPECT_EQ(Result(), "No. IP Address");
+        EXPECT_EQ(fake.calls, c.calls);
+    }
 }
 
 TEST_F(QueryTest, AddressValueIsReadFirstByteLeastSignificant)
@@ -130,7 +167,7 @@ TEST_F(QueryTest, AddressValueIsReadFirstByteLeastSignificant)
         EXPECT_NE(output.find(std::string("\r\nin_addr: ") + c.hex + "\r\n"),
                   std::string::npos)
             << output;
-        EXPECT_EQ(result, std::string("inet_ntoa(in_addr): ") + c.dotted);
+        EXPECT_EQ(Result(), std::string("inet_ntoa(in_addr): ") + c.dotted);
     }
 }
 
@@ -139,7 +176,7 @@ TEST_F(QueryTest, OnlyTheFirstAddressIsUsed)
     fake.addresses = {{10, 0, 0, '\xC8'}, {10, 0, 0, 7}, {127, 0, 0, 1}};
     Query();
     EXPECT_NE(output.find("in_addr: C800000A\r\n"), std::string::npos);
-    EXPECT_EQ(result, "inet_ntoa(in_addr): 10.0.0.200");
+    EXPECT_EQ(Result(), "inet_ntoa(in_addr): 10.0.0.200");
 }
 
 TEST_F(QueryTest, HostNameIsPrintedByteForByte)
@@ -162,55 +199,10 @@ TEST_F(QueryTest, HostNameIsPrintedByteForByte)
         fake.host_name = c.given;
         fake.addresses = {{127, 0, 0, 1}};
         Query();
-        EXPECT_NE(output.find("gethostname: 0 (host name: " + c.shown + ")\r\n"),
+        // The whole line, in one piece: no buffer of the console cuts it.
+        EXPECT_NE(output.find("\r\ngethostname: 0 (host name: " + c.shown + ")\r\n"),
                   std::string::npos);
         EXPECT_EQ(fake.looked_up_name, c.shown);
-    }
-}
-
-TEST_F(QueryTest, FailedHostNameShowsNoNameAndStops)
-{
-    fake.host_name_code = SOCKET_ERROR;
-    Query();
-    EXPECT_EQ(output, "WSAStartup: 0\r\ngethostname: -1 (host name: )\r\n");
-    ExpectNoAddressAfter({"WSAStartup", "gethostname", "WSACleanup"});
-}
-
-TEST_F(QueryTest, NoEntryShowsNullAndNoAddress)
-{
-    fake.has_entry = false;
-    Query();
-    EXPECT_EQ(output,
-              "WSAStartup: 0\r\n"
-              "gethostname: 0 (host name: PC1)\r\n"
-              "gethostbyname: 00000000\r\n");
-    ExpectNoAddressAfter({"WSAStartup", "gethostname", "gethostbyname", "WSACleanup"});
-}
-
-TEST_F(QueryTest, EntryWithoutIpv4AddressGivesNoAddress)
-{
-    struct Case {
-        const char* what;
-        int type;
-        std::vector<std::string> addresses;
-    };
-    const Case cases[] = {
-        {"empty list", AF_INET, {}},
-        {"another address family", AF_INET + 1, {std::string(16, '\1')}},
-        {"six-byte address", AF_INET, {std::string(6, '\1')}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ResetFakeSockets();
-        fake.address_type = c.type;
-        fake.addresses = c.addresses;
-        Query();
-        EXPECT_EQ(output,
-                  "WSAStartup: 0\r\n"
-                  "gethostname: 0 (host name: PC1)\r\n" +
-                      EntryLine());
-        ExpectNoAddressAfter(
-            {"WSAStartup", "gethostname", "gethostbyname", "WSACleanup"});
     }
 }
 
@@ -220,8 +212,8 @@ TEST_F(QueryTest, FailedTraceWriteStillCleansUp)
     Query(true);
     EXPECT_TRUE(failed);
     EXPECT_NE(error, 0);
-    EXPECT_EQ(result, "untouched");
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"WSAStartup", "WSACleanup"}));
+    EXPECT_EQ(Result(), kUntouched);
+    EXPECT_EQ(fake.calls, (Calls{"WSAStartup", "WSACleanup"}));
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // that it still serves when memory has run out.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
 #include "failure_report.h"
 
 namespace {
@@ -34,30 +34,17 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
-// Runs ReportFailure with standard error sent to a file of this process's
-// own; gives what it wrote, and how often it allocated.
+// Runs ReportFailure with standard error sent to a file; gives what it
+// wrote, and how often it allocated.
 std::string Report(std::string_view kind, std::string_view message, int& allocated)
 {
-    const std::string path = "unit_tests_report_" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "w+b");
-    EXPECT_NE(file, nullptr);
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(fileno(file), STDERR_FILENO);
-    allocations = 0;
-    counting = true;
-    ReportFailure(kind, message, 0xABC);
-    counting = false;
-    allocated = allocations;
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string written;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        written += static_cast<char>(c);
-    std::fclose(file);
-    std::remove(path.c_str());
-    return written;
+    return Capture(STDERR_FILENO, [&] {
+        allocations = 0;
+        counting = true;
+        ReportFailure(kind, message, 0xABC);
+        counting = false;
+        allocated = allocations;
+    });
 }
 
 TEST(FailureReport, HasItsLayoutAndAllocatesNothing)

@@ -3,12 +3,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
 #include "number_text.h"
 
 namespace {
+
+// A number form kept, as a caller keeps it, then viewed.
+std::string Text(const NumberText& number)
+{
+    return std::string(std::string_view(number));
+}
+
+// A view of a temporary would outlive its digits: only a kept one converts.
+static_assert(std::is_convertible_v<const NumberText&, std::string_view>);
+static_assert(!std::is_convertible_v<NumberText, std::string_view>);
 
 TEST(NumberText, DecimalIsSignedWithoutPadding)
 {
@@ -21,7 +32,7 @@ TEST(NumberText, DecimalIsSignedWithoutPadding)
         {INT_MIN, "-2147483648"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(std::string_view(DecimalText(value)), text);
+        EXPECT_EQ(Text(DecimalText(value)), text);
 }
 
 TEST(NumberText, HexIsUpperCaseWithoutPadding)
@@ -34,7 +45,7 @@ TEST(NumberText, HexIsUpperCaseWithoutPadding)
         {0xFFFFFFFF, "FFFFFFFF"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(std::string_view(HexText(value)), text);
+        EXPECT_EQ(Text(HexText(value)), text);
 }
 
 TEST(NumberText, AddressIsPaddedToEightDigits)
@@ -46,14 +57,13 @@ TEST(NumberText, AddressIsPaddedToEightDigits)
         {0xDEADBEEF, "DEADBEEF"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(std::string_view(AddressText(value)), text);
+        EXPECT_EQ(Text(AddressText(value)), text);
     // The widest address fills every digit.
-    EXPECT_EQ(std::string_view(AddressText(UINTPTR_MAX)),
+    EXPECT_EQ(Text(AddressText(UINTPTR_MAX)),
               std::string(2 * sizeof(std::uintptr_t), 'F'));
     if (sizeof(std::uintptr_t) > 4) {
-        EXPECT_EQ(
-            std::string_view(AddressText(static_cast<std::uintptr_t>(0x7F12345678AB))),
-            "7F12345678AB");
+        EXPECT_EQ(Text(AddressText(static_cast<std::uintptr_t>(0x7F12345678AB))),
+                  "7F12345678AB");
     }
 }
 

@@ -1,0 +1,39 @@
+#include "capture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+std::string Capture(int descriptor, const std::function<void()>& run, bool read_only)
+{
+    // One file for each process, as the death tests fork.
+    const std::string path = "unit_tests_capture_" + std::to_string(getpid());
+    std::FILE* file = std::fopen(path.c_str(), "w+b");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return {};
+    if (read_only) {
+        std::fclose(file);
+        file = std::fopen(path.c_str(), "rb");
+        EXPECT_NE(file, nullptr);
+        if (file == nullptr)
+            return {};
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved = dup(descriptor);
+    dup2(fileno(file), descriptor);
+    run();
+    dup2(saved, descriptor);
+    close(saved);
+    std::string written;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        written += static_cast<char>(c);
+    std::fclose(file);
+    std::remove(path.c_str());
+    return written;
+}
