@@ -3,6 +3,7 @@
 #ifndef LOCALIP_PROGRAM_FILE_H
 #define LOCALIP_PROGRAM_FILE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -20,11 +21,8 @@ inline std::string_view CopyBaseName(std::string_view path, std::string_view sep
                                      char* buffer, std::size_t size)
 {
     const auto is_separator = [separators](char c) {
-        for (const char separator : separators) {
-            if (c == separator)
-                return true;
-        }
-        return false;
+        return std::any_of(separators.begin(), separators.end(),
+                           [c](char separator) { return c == separator; });
     };
     std::size_t start = path.size();
     while (start > 0 && !is_separator(path[start - 1]))

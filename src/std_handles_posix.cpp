@@ -40,13 +40,19 @@ int WaitFor(int descriptor, short events, short& happened)
 
 bool InLineMode(const termios& modes) { return (modes.c_lflag & ICANON) != 0; }
 
-// Whether a read that returned no bytes only means that none have come
-// yet: on a terminal that is not in line mode (VMIN 0) it does; anywhere
-// else it is the end of the input.
-bool EmptyReadIsNotYet()
+// What a read that returned no bytes means: on a terminal that is not in
+// line mode (VMIN 0) only that none have come yet (not_yet); on anything
+// that is no terminal, the end of the input. A terminal that cannot even
+// tell its modes any more has hung up: its error is returned.
+int EmptyRead(bool& not_yet)
 {
     termios modes{};
-    return tcgetattr(STDIN_FILENO, &modes) == 0 && !InLineMode(modes);
+    not_yet = false;
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        not_yet = !InLineMode(modes);
+        return 0;
+    }
+    return errno == ENOTTY || errno == EINVAL ? 0 : errno;
 }
 
 }  // namespace
@@ -56,8 +62,8 @@ void PrepareStdHandles()
     // With these ignored, a write to a pipe whose reader has gone fails with
     // EPIPE, and one past the file-size limit with EFBIG. Should ignoring
     // one fail, the run goes on: only such a write would then end it.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int WriteAll(StdStream stream, const char* data, std::size_t size)
@@ -108,9 +114,13 @@ int ReadInput(char* buffer, std::size_t size, std::size_t& got)
             continue;
         if (count < 0 && !TryAgain(errno))
             return errno;
-        if (count == 0 && !EmptyReadIsNotYet()) {
-            got = 0;
-            return 0;
+        if (count == 0) {
+            bool not_yet = false;
+            const int error = EmptyRead(not_yet);
+            if (error != 0 || !not_yet) {
+                got = 0;
+                return error;
+            }
         }
         short happened = 0;
         const int error = WaitFor(STDIN_FILENO, POLLIN, happened);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_report.h"
+
 namespace {
 
 // A rethrow with no failure in flight, which nothing can catch.
@@ -17,6 +19,8 @@ TEST(TerminateDeathTest, UncaughtFailureGivesReportAndStatusOne)
     const char* report =
         "Exception Terminate in module .+ at 00000000\\.\\s+"
         "A failure that nothing handled stopped the program\\.\\s+$";
+    // As the program does first thing in main.
+    InstallLastResort();
     EXPECT_EXIT(std::terminate(), ::testing::ExitedWithCode(1), report);
     EXPECT_EXIT(RethrowNothing(), ::testing::ExitedWithCode(1), report);
 }

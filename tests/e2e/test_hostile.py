@@ -1,6 +1,7 @@
 """Runs in a hostile environment: non-blocking handles, low limits, the
 program's own file gone. Every run ends with status 0, or with status 1 and
-the report; never by a signal, and nothing written before a failure lost."""
+the report; no such fault ends it by a signal, and nothing written before
+a failure is lost."""
 
 import errno
 import os
@@ -115,30 +116,41 @@ class Signals(unittest.TestCase):
 class Limits(unittest.TestCase):
     @unittest.skipIf(LAUNCHER, "the limit would fall on the emulator")
     @unittest.skipIf(SANITIZED, "the sanitizers reserve more address space than any limit")
-    def test_address_space_limits_end_in_a_report_or_a_normal_run(self):
+    def test_memory_limits_end_in_a_report_or_a_normal_run(self):
         """From limits at which the loader refuses to start the program up
         to one at which the run succeeds, in steps finer than a page
         table's worth, so that every point where an allocation can fail is
-        passed."""
-        limit, succeeded_at = 1024, None
-        while succeeded_at is None or limit < succeeded_at + 256:
-            self.assertLess(limit, 256 * 1024, "never succeeded")
-            with self.subTest(limit_kib=limit):
-                done = shell('ulimit -v "$1"; shift; exec "$@"', str(limit))
-                self.assertGreaterEqual(done.returncode, 0, "killed by a signal")
-                if done.returncode == 127 and LOADER_REFUSED.search(done.stderr):
-                    self.assertIsNone(succeeded_at, "the loader refused after a success")
-                elif done.returncode == 0:
-                    got = lines(done.stdout)
-                    self.assertEqual(got[-1], PROMPT)
-                    self.assertEqual(done.stderr, b"")
-                    succeeded_at = succeeded_at or limit
-                else:
-                    self.assertEqual(done.returncode, 1, done)
-                    self.assertRegex(done.stderr, ANY_REPORT)
-                    if done.stdout:
-                        self.assertEqual(lines(done.stdout)[0], BANNER)
-            limit += 4
+        passed: of the address space (ulimit -v) and of the data segment
+        (ulimit -d). Short of memory, the run never ends as a failure that
+        nothing handled: the program itself allocates nothing."""
+        # Below the first limit at which the loader says it refuses, it may
+        # also crash before the program starts: those runs are its own.
+        for option in ("-v", "-d"):
+            limit, refused, succeeded_at = 4, False, None
+            while succeeded_at is None or limit < succeeded_at + 256:
+                self.assertLess(limit, 256 * 1024, "never succeeded")
+                with self.subTest(option=option, limit_kib=limit):
+                    done = shell('ulimit %s "$1"; shift; exec "$@"' % option, str(limit))
+                    if done.returncode < 0 and not refused:
+                        self.assertEqual(done.stdout, b"", "crashed after it started")
+                        limit += 4
+                        continue
+                    self.assertGreaterEqual(done.returncode, 0, "killed by a signal")
+                    self.assertNotIn(b"Exception Terminate", done.stderr)
+                    if done.returncode == 127 and LOADER_REFUSED.search(done.stderr):
+                        self.assertIsNone(succeeded_at, "the loader refused after a success")
+                        refused = True
+                    elif done.returncode == 0:
+                        got = lines(done.stdout)
+                        self.assertEqual(got[-1], PROMPT)
+                        self.assertEqual(done.stderr, b"")
+                        succeeded_at = succeeded_at or limit
+                    else:
+                        self.assertEqual(done.returncode, 1, done)
+                        self.assertRegex(done.stderr, ANY_REPORT)
+                        if done.stdout:
+                            self.assertEqual(lines(done.stdout)[0], BANNER)
+                limit += 4
 
     @unix_only("the limit would fall on Wine itself")
     def test_zero_file_size_limit_is_a_failed_write(self):
@@ -207,6 +219,19 @@ class ProgramFile(unittest.TestCase):
                 error = self.assertNamed(process.wait(timeout=TIMEOUT),
                                          process.stderr.read(), "localip-" + case)
                 self.assertEqual(error, errno.ECONNRESET)
+
+    @unix_only("Windows file names hold no control bytes")
+    def test_file_name_with_control_bytes(self):
+        """Each control byte of the name shows as '?', so that the report
+        keeps its three lines."""
+        with tempfile.TemporaryDirectory() as folder:
+            copy = os.path.join(folder, "localip\r\nnext\x01\x1b\x7f")
+            shutil.copy2(PROGRAM, copy)
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
+                                      stdout=full, stderr=subprocess.PIPE,
+                                      timeout=TIMEOUT)
+        self.assertNamed(done.returncode, done.stderr, "localip??next???")
 
     def test_file_in_a_deep_folder(self):
         """A path longer than the first buffers that are tried for it."""

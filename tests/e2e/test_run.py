@@ -2,13 +2,14 @@
 
 import os
 import re
+import shutil
 import socket
 import subprocess
 import tempfile
 import unittest
 
-from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, expected_lines,
-                         lines, main, needs_local_lookup, run)
+from localip_run import (COMMAND, LAUNCHER, PROMPT, TIMEOUT, WINDOWS,
+                         expected_lines, lines, main, needs_local_lookup, run)
 
 # A 32-bit program's address has exactly eight digits, a 64-bit one's more.
 ENTRY_LINE = re.compile(rb"\Agethostbyname: [0-9A-F]{%s}\Z"
@@ -104,6 +105,58 @@ class WaitForEnter(unittest.TestCase):
                 self.assertEqual(len(lines(process.stdout.read())), 11)
                 process.stdout.close()
                 process.stderr.close()
+
+    def test_rest_of_the_input_is_left_for_the_next_reader(self):
+        """What follows the line is the next program's, from a file and
+        from a pipe alike."""
+        cases = [
+            # (input, what the next reader gets)
+            (b"\n", b""),
+            (b"first\nsecond\nthird\n", b"second\nthird\n"),
+            (b"\r\nafter", b"after"),
+            (b"ab\x1acd\n", b"cd\n"),
+            (b"x" * 100000 + b"\nrest", b"rest"),
+        ]
+        script = '"$@" >/dev/null; exec cat'
+        for data, rest in cases:
+            for source in ("file", "pipe"):
+                with self.subTest(data=data[:20], source=source):
+                    if source == "pipe":
+                        done = subprocess.run(["sh", "-c", script, "sh", *COMMAND],
+                                              input=data, capture_output=True,
+                                              timeout=TIMEOUT)
+                    else:
+                        with tempfile.TemporaryFile() as stdin:
+                            stdin.write(data)
+                            stdin.seek(0)
+                            done = subprocess.run(["sh", "-c", script, "sh", *COMMAND],
+                                                  stdin=stdin, capture_output=True,
+                                                  timeout=TIMEOUT)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(done.stdout, rest)
+
+    @unittest.skipIf(LAUNCHER, "the emulator's own reads would be counted")
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_long_line_from_a_file_is_read_in_blocks(self):
+        """A 10 MB line with no line feed, from a file: read in blocks, not
+        a byte at a time."""
+        with tempfile.TemporaryDirectory() as folder:
+            trace = os.path.join(folder, "trace")
+            with open(os.path.join(folder, "input"), "w+b") as stdin:
+                stdin.write(b"y" * 10_000_000)
+                stdin.seek(0)
+                # LeakSanitizer, in a sanitized build, cannot run traced.
+                environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+                done = subprocess.run(
+                    ["strace", "-qq", "-e", "trace=read", "-e", "signal=none", "-o", trace,
+                     *COMMAND], stdin=stdin, capture_output=True, timeout=TIMEOUT,
+                    env=environment)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(os.lseek(stdin.fileno(), 0, os.SEEK_CUR), 10_000_000)
+            with open(trace) as file:
+                reads = [line for line in file if line.startswith("read(0,")]
+        self.assertEqual(len(lines(done.stdout)), 11)
+        self.assertLessEqual(len(reads), 3000)
 
 
 if __name__ == "__main__":

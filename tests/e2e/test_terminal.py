@@ -1,15 +1,18 @@
 """A run on a pseudo-terminal, answered at its prompt like a person would."""
 
+import errno
 import os
 import pty
 import re
+import signal
 import subprocess
 import termios
 import time
 import unittest
 
-from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, assert_waits_idle,
-                         lines, main, needs_local_lookup, read_until)
+from localip_run import (COMMAND, PROMPT, REPORT, TIMEOUT, WINDOWS,
+                         assert_waits_idle, lines, main, needs_local_lookup,
+                         read_until, unix_only)
 
 # The control sequences with which Wine's console draws on a terminal (it
 # hides the cursor while it writes a line, for one).
@@ -21,7 +24,7 @@ def visible(screen):
     return CONTROL.sub(b"", screen)
 
 
-def start_on_terminal(raw_input):
+def start_on_terminal(raw_input, **options):
     """Starts the program on a new pseudo-terminal whose output is passed
     on as it is (no CR added before LF); with raw_input, the terminal is
     left as a crashed full-screen program may leave it: not in line mode,
@@ -34,8 +37,9 @@ def start_on_terminal(raw_input):
         attributes[6][termios.VMIN] = 0
         attributes[6][termios.VTIME] = 0
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    options.setdefault("stderr", slave)
     process = subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
-                               stderr=slave, start_new_session=True)
+                               start_new_session=True, **options)
     os.close(slave)
     return master, process
 
@@ -67,6 +71,36 @@ class Terminal(unittest.TestCase):
 
     def test_terminal_not_in_line_mode_is_waited_on(self):
         self.run_on_terminal(True)
+
+
+def ignore_hang_up():
+    """In the child: SIGHUP ignored, as under nohup."""
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+
+@needs_local_lookup
+@unix_only("Wine's console stands between the program and the terminal")
+class HangUp(unittest.TestCase):
+    def test_terminal_that_hangs_up_during_the_wait_is_a_failed_read(self):
+        """In line mode or not, the same answer: the read fails with EIO,
+        and the run ends with the report and status 1."""
+        for raw_input in (False, True):
+            with self.subTest(raw_input=raw_input):
+                master, process = start_on_terminal(
+                    raw_input, stderr=subprocess.PIPE, preexec_fn=ignore_hang_up)
+                try:
+                    read_until(master, PROMPT + b"\r\n", time.monotonic() + TIMEOUT)
+                    os.close(master)
+                    status = process.wait(timeout=TIMEOUT)
+                    report = process.stderr.read()
+                finally:
+                    process.kill()
+                    process.wait()
+                    process.stderr.close()
+                self.assertEqual(status, 1, report)
+                match = REPORT.match(report)
+                self.assertIsNotNone(match, report)
+                self.assertEqual(int(match["error"]), errno.EIO)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,92 @@
+"""The program takes nothing from the heap from the start of main on: not
+on a normal run, and on a failed write or read only the C++ run-time's
+exception object, once. What the C library takes for its resolver is its
+own and is not counted.
+
+The counter, preloaded into the real program, logs each allocation that
+the program's own file makes, as the caller's offset in the file; the
+test names the caller from the file's symbols."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from localip_run import COMMAND, LAUNCHER, PROGRAM, TIMEOUT, lines, main, run
+
+COUNTER = os.environ.get("LOCALIP_ALLOCATION_COUNTER", "")
+SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
+
+# The C++ run-time's exception support: where the exception object is
+# taken, and where libc++abi keeps the exception state of the thread.
+EXCEPTION_OBJECT = ("__cxa_allocate_exception", "__aligned_malloc_with_fallback")
+EXCEPTION_STATE = ("__cxa_get_globals", "__calloc_with_fallback")
+
+
+def why_not_here():
+    if not COUNTER:
+        return "no allocation counter for this build"
+    if LAUNCHER:
+        return "the counter is preloaded into native programs only"
+    if SANITIZED:
+        return "the sanitizers take the allocation calls over"
+    if not shutil.which("addr2line"):
+        return "addr2line is not installed"
+    return None
+
+
+def caller(offset):
+    """The function of the program's file that holds offset."""
+    done = subprocess.run(["addr2line", "-f", "-C", "-e", PROGRAM, "%#x" % (offset - 1)],
+                          capture_output=True, check=True, timeout=TIMEOUT, text=True)
+    return done.stdout.splitlines()[0]
+
+
+def made_in(call, functions):
+    """Whether the call was made in one of the functions."""
+    return any(re.search(r"(^|::)%s(\(|$)" % function, call[1]) for function in functions)
+
+
+@unittest.skipIf(why_not_here(), why_not_here())
+class Allocations(unittest.TestCase):
+    def allocations(self, **options):
+        """Runs the program with the counter; gives the run and the
+        functions that allocated, in order."""
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, "allocations")
+            environment = dict(os.environ, LD_PRELOAD=COUNTER, LOCALIP_ALLOCATION_LOG=log)
+            done = run(env=environment, **options)
+            calls = []
+            if os.path.exists(log):
+                with open(log) as file:
+                    calls = [line.split() for line in file]
+        return done, [(call, caller(int(offset, 16))) for call, offset in calls]
+
+    def test_normal_run_allocates_nothing(self):
+        done, calls = self.allocations(stdin=b"\n")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(len(lines(done.stdout)), 11)
+        self.assertEqual(calls, [])
+
+    def test_failure_takes_only_the_exception_object(self):
+        with open("/dev/full", "wb") as full:
+            cases = [
+                ("failed write", {"stdout": full, "stdin": b""}),
+                ("failed read", {"stdin": subprocess.DEVNULL, "preexec_fn": lambda: os.close(0)}),
+            ]
+            for case, options in cases:
+                with self.subTest(case):
+                    done, calls = self.allocations(**options)
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    self.assertTrue(done.stderr.startswith(b"Exception IOError"), done.stderr)
+                    objects = [c for c in calls if made_in(c, EXCEPTION_OBJECT)]
+                    others = [c for c in calls
+                              if not made_in(c, EXCEPTION_OBJECT + EXCEPTION_STATE)]
+                    self.assertEqual(len(objects), 1, calls)
+                    self.assertEqual(others, [])
+
+
+if __name__ == "__main__":
+    main()
