@@ -19,11 +19,8 @@ static int WSACleanup(void) { return 0; }
 
 int main(void)
 {
-    char name[256] = {0}, data[400];
-    int startup, code;
-    struct hostent* entry;
-    struct in_addr address;
-    const unsigned char* b;
+    char data[400];
+    int startup;
 
     printf(
         "An example program get the IP address of this computer. "
@@ -33,7 +30,9 @@ int main(void)
     if (startup != 0) {
         printf("No. IP Address\r\n");
     } else {
-        code = gethostname(name, sizeof name);
+        char name[256] = {0};
+        const int code = gethostname(name, sizeof name);
+        const struct hostent* entry;
         name[sizeof name - 1] = '\0';
         printf("gethostname: %d (host name: %s)\r\n", code, name);
         entry = gethostbyname(name);
@@ -41,7 +40,8 @@ int main(void)
         if (entry == NULL || entry->h_addr_list[0] == NULL) {
             printf("No. IP Address\r\n");
         } else {
-            b = (const unsigned char*)entry->h_addr_list[0];
+            const unsigned char* b = (const unsigned char*)entry->h_addr_list[0];
+            struct in_addr address;
             memcpy(&address, b, sizeof address);
             printf("in_addr: %lX\r\n", (unsigned long)b[0] | (unsigned long)b[1] << 8 |
                                            (unsigned long)b[2] << 16 |
