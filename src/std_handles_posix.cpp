@@ -48,11 +48,14 @@ int EmptyRead(bool& not_yet)
 {
     termios modes{};
     not_yet = false;
-    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-        not_yet = !InLineMode(modes);
-        return 0;
+    for (;;) {
+        if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+            not_yet = !InLineMode(modes);
+            return 0;
+        }
+        if (!TryAgain(errno))
+            return errno == ENOTTY || errno == EINVAL ? 0 : errno;
     }
-    return errno == ENOTTY || errno == EINVAL ? 0 : errno;
 }
 
 }  // namespace
