@@ -14,7 +14,7 @@ constexpr char kEndOfFile = 26;  // Ctrl+Z
 using LineText = FixedText<512>;
 
 // How much of the input one read takes where it may take more than a byte.
-constexpr std::size_t kReadBlockSize = 16384;
+constexpr std::size_t kReadBlockSize = 8192;
 
 [[noreturn]] void Fail(int error, std::uintptr_t where) { throw IoFailure{error, where}; }
 
