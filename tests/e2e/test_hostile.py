@@ -98,18 +98,36 @@ class NonBlockingHandles(unittest.TestCase):
 class Signals(unittest.TestCase):
     def test_wait_goes_on_after_signals_that_do_not_end_it(self):
         """Stopped and continued, or told of a resized window or an ended
-        child, the program goes on waiting, then ends at Enter."""
+        child, the program goes on waiting, then ends at Enter. (That a
+        read or a wait cut short by a signal is taken up again, the fault
+        sweep shows with EINTR injected into each.)"""
         reader, writer = os.pipe()
         process = start(self, COMMAND, stdin=reader)
         os.close(reader)
         self.addCleanup(os.close, writer)
         read_until(process.stdout.fileno(), PROMPT + b"\r\n", time.monotonic() + TIMEOUT)
-        for number in (signal.SIGSTOP, signal.SIGCONT, signal.SIGWINCH, signal.SIGCHLD):
+        process.send_signal(signal.SIGSTOP)
+        self.assertTrue(reaches_state(process.pid, b"T"), "not stopped")
+        process.send_signal(signal.SIGCONT)
+        self.assertTrue(reaches_state(process.pid, b"S"), "not waiting again")
+        for number in (signal.SIGWINCH, signal.SIGCHLD):
             process.send_signal(number)
         assert_waits_idle(self, process)
         os.write(writer, b"\n")
         self.assertEqual(process.wait(timeout=TIMEOUT), 0)
         self.assertEqual(process.stderr.read(), b"")
+
+
+def reaches_state(pid, state):
+    """Whether the process comes to the scheduler state (T stopped, S
+    asleep) within the time an emulator may take."""
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        with open("/proc/%d/stat" % pid, "rb") as stat:
+            if stat.read().rsplit(b")", 1)[1].split()[0] == state:
+                return True
+        time.sleep(0.01)
+    return False
 
 
 @needs_local_lookup
