@@ -1,14 +1,22 @@
 """Runs a command with a host name and a hosts file of the test's own, in
-new UTS, mount and network namespaces, with the resolver asked to use the
-hosts file only, so that no lookup leaves the machine. The network
-namespace has no interface up: nothing can answer for the host name but
-the hosts file (Wine, for one, otherwise puts an interface's address in
-place of a loopback answer)."""
+new UTS, mount and network namespaces, with a name service switch `hosts:`
+line and a resolv.conf of the test's own too, so that no lookup leaves the
+machine. By default the network namespace has no interface up and the
+resolver is asked to use the hosts file only: nothing can answer for the
+host name but the hosts file (Wine, for one, otherwise puts an interface's
+address in place of a loopback answer). A test can instead have the
+loopback interface up, and with it a name server inside the namespace that
+reads every query and never answers."""
 
+import fcntl
 import os
 import shutil
+import socket
+import struct
 import subprocess
+import sys
 import tempfile
+import threading
 
 from localip_run import TIMEOUT
 
@@ -21,11 +29,17 @@ set -e
 hostname "$1"
 mount --bind "$2" /etc/hosts
 mount --bind "$3" /etc/nsswitch.conf
-mount -t tmpfs -o mode=700 tmpfs "$4"
-export TMPDIR="$4" WINE_LINGER=0
-shift 4
+mount --bind "$4" /etc/resolv.conf
+mount -t tmpfs -o mode=700 tmpfs "$5"
+export TMPDIR="$5" WINE_LINGER=0
+shift 5
 exec "$@"
 """
+
+# The resolver's configuration when a test gives none: no name server.
+NO_NAME_SERVER = "options timeout:1 attempts:1\n"
+
+SIOCGIFFLAGS, SIOCSIFFLAGS, SIOCSIFADDR, IFF_UP = 0x8913, 0x8914, 0x8916, 0x1
 
 
 def why_missing():
@@ -33,7 +47,7 @@ def why_missing():
     for tool in ("unshare", "hostname", "mount"):
         if not shutil.which(tool):
             return tool + " is not installed"
-    for path in ("/etc/hosts", "/etc/nsswitch.conf"):
+    for path in ("/etc/hosts", "/etc/nsswitch.conf", "/etc/resolv.conf"):
         if not os.path.isfile(path):
             return path + " is missing"
     try:
@@ -47,20 +61,80 @@ def why_missing():
     return None
 
 
-def run_as(host_name, hosts, command, **options):
-    """Runs command as host_name, with hosts as the whole hosts file."""
+def run_as(host_name, hosts, command, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER,
+           loopback=False, silent_name_server=None, **options):
+    """Runs command as host_name, with hosts as the whole hosts file, the
+    name service switch's hosts: line nsswitch_hosts and resolv_conf as
+    the whole resolv.conf. With loopback, the loopback interface is up,
+    with 127.0.0.2 beside 127.0.0.1, so that the resolver sees an IPv4
+    address as on a machine with a network. With silent_name_server, a
+    file name, the loopback interface is up too and a name server on
+    127.0.0.1:53 inside the namespace reads every query and never answers;
+    the number of queries it read is in that file when the command has
+    ended."""
     with tempfile.TemporaryDirectory() as folder:
         hosts_file = os.path.join(folder, "hosts")
         nsswitch_file = os.path.join(folder, "nsswitch.conf")
+        resolv_file = os.path.join(folder, "resolv.conf")
         temporary = os.path.join(folder, "tmp")
         os.mkdir(temporary)
-        with open(hosts_file, "w") as file:
-            file.write(hosts)
-        with open(nsswitch_file, "w") as file:
-            file.write("hosts: files\n")
+        for name, text in ((hosts_file, hosts), (resolv_file, resolv_conf),
+                           (nsswitch_file, "hosts: %s\n" % nsswitch_hosts)):
+            with open(name, "w") as file:
+                file.write(text)
+        if loopback or silent_name_server:
+            command = [sys.executable, os.path.abspath(__file__),
+                       silent_name_server or "-", *command]
         options.setdefault("input", b"")
         options.setdefault("capture_output", True)
         return subprocess.run(
             ["unshare", "--uts", "--mount", "--net", "sh", "-c", SETUP, "sh",
-             host_name, hosts_file, nsswitch_file, temporary, *command],
+             host_name, hosts_file, nsswitch_file, resolv_file, temporary, *command],
             timeout=TIMEOUT, **options)
+
+
+def interface_up(control, name):
+    request = struct.pack("16sH14x", name, 0)
+    flags = struct.unpack_from("16xH", fcntl.ioctl(control, SIOCGIFFLAGS, request))[0]
+    fcntl.ioctl(control, SIOCSIFFLAGS, struct.pack("16sH14x", name, flags | IFF_UP))
+
+
+def bring_loopback_up():
+    """Sets this network namespace's loopback interface up, with 127.0.0.2
+    as a second address."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
+        interface_up(control, b"lo")
+        address = struct.pack("16sHH4s8x", b"lo:1", socket.AF_INET, 0,
+                              socket.inet_aton("127.0.0.2"))
+        fcntl.ioctl(control, SIOCSIFADDR, address)
+        interface_up(control, b"lo:1")
+
+
+def run_inside(count_file, command):
+    """Inside the namespaces: brings the loopback interface up and runs
+    command, with a name server on 127.0.0.1:53 that reads every query and
+    answers none unless count_file is "-"; then writes how many queries it
+    read to count_file. Exits with the command's status."""
+    bring_loopback_up()
+    if count_file == "-":
+        sys.exit(subprocess.run(command).returncode)
+    server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    server.bind(("127.0.0.1", 53))
+    queries = []
+
+    def read_queries():
+        while True:
+            try:
+                queries.append(server.recv(4096))
+            except OSError:
+                return
+
+    threading.Thread(target=read_queries, daemon=True).start()
+    status = subprocess.run(command).returncode
+    with open(count_file, "w") as file:
+        file.write("%d\n" % len(queries))
+    sys.exit(status)
+
+
+if __name__ == "__main__":
+    run_inside(sys.argv[1], sys.argv[2:])
