@@ -42,6 +42,21 @@ REPORT = re.compile(
     rb"I/O error (?P<error>-?[0-9]+)\.\r\n\r\n\Z")
 
 
+def assert_report(test, done, module=PROGRAM_NAME, errors=None):
+    """The finished run done (its returncode and stderr) failed with status
+    1 and the I/O error report, which names module as the program's file
+    and a code address; gives the error number, which must be one of
+    errors when they are given."""
+    test.assertEqual(done.returncode, 1, done)
+    match = REPORT.match(done.stderr)
+    test.assertIsNotNone(match, done.stderr)
+    test.assertEqual(match["module"].decode(), module)
+    test.assertNotEqual(match["address"], b"00000000")
+    error = int(match["error"])
+    if errors is not None:
+        test.assertIn(error, errors)
+    return error
+
 def run(stdin=b"", arguments=(), **options):
     """Runs the program once; stdin is bytes, or a file object or descriptor."""
     if isinstance(stdin, bytes):
