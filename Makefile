@@ -1,8 +1,10 @@
 # Two ways in: `make run` builds and runs the program, `make test` builds it
 # and runs every test, on every leg this machine has the tools for (see
-# tools/run-tests). Both drive CMake: the program alone in build-run/, the
-# native build with its tests in build/; `make bench` measures the GCC
-# and clang builds.
+# tools/run-tests). Both drive CMake through the presets of
+# CMakePresets.json: the program alone (preset run, in build-run/), the
+# native build with its tests (preset native, in build/ or BUILD);
+# `make bench` measures the GCC and clang builds (presets native and
+# bench-clang).
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -13,24 +15,25 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 all: build
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --preset native -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) --parallel $(JOBS)
 
 run:
-	cmake -S . -B build-run -DLOCALIP_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-run --parallel $(JOBS)
+	cmake --preset run $(CMAKE_FLAGS)
+	cmake --build --preset run --parallel $(JOBS)
 	./build-run/localip
 
 test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
 
 bench: build
-	cmake -S . -B build-bench-clang -DCMAKE_CXX_COMPILER=clang++ -DLOCALIP_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-bench-clang --parallel $(JOBS)
+	cmake --preset bench-clang $(CMAKE_FLAGS)
+	cmake --build --preset bench-clang --parallel $(JOBS)
 	bench/run.py $(BUILD) "localip, GCC=$(BUILD)/localip" "localip, clang=build-bench-clang/localip"
 
 dist:
 	tools/dist
 
+# Every preset's build folder is build/ or build-*/.
 clean:
-	rm -rf dist $(BUILD) build-run build-sanitize build-clang build-libcxx build-bench-clang build-windows build-s390x
+	rm -rf dist $(BUILD) build build-*/

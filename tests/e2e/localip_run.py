@@ -42,6 +42,22 @@ REPORT = re.compile(
     rb"I/O error (?P<error>-?[0-9]+)\.\r\n\r\n\Z")
 
 
+def assert_report(test, done, module=PROGRAM_NAME, errors=None):
+    """The finished run done (its returncode and stderr) failed with status
+    1 and the I/O error report, which names module as the program's file
+    and a code address; gives the error number, which must be one of
+    errors when they are given."""
+    test.assertEqual(done.returncode, 1, done)
+    match = REPORT.match(done.stderr)
+    test.assertIsNotNone(match, done.stderr)
+    test.assertEqual(match["module"].decode(), module)
+    test.assertNotEqual(match["address"], b"00000000")
+    error = int(match["error"])
+    if errors is not None:
+        test.assertIn(error, errors)
+    return error
+
+
 def run(stdin=b"", arguments=(), **options):
     """Runs the program once; stdin is bytes, or a file object or descriptor."""
     if isinstance(stdin, bytes):
@@ -124,12 +140,26 @@ def needs_local_lookup(test_class):
     )(test_class)
 
 
+def skipped_cases(result, module):
+    """One line for each case that was skipped: SKIPPED CASE: REASON, the
+    case named module.Class.test; the test command's summary collects
+    these lines (tools/skipped-cases)."""
+    for test, reason in result.skipped:
+        case = test.id().replace("__main__.", module + ".")
+        yield "SKIPPED %s: %s" % (case, " ".join(str(reason).split()))
+
+
 def main():
-    """Runs the calling module's tests; exit 77 when every one was skipped."""
+    """Runs the calling module's tests and names every case it skipped;
+    exit 77 when every one was skipped."""
     if not PROGRAM:
         sys.exit("set LOCALIP to the program to test")
     program = unittest.main(exit=False, verbosity=2)
     result = program.result
+    module = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    for line in skipped_cases(result, module):
+        print(line)
+    sys.stdout.flush()
     if not result.wasSuccessful():
         sys.exit(1)
     if result.testsRun and len(result.skipped) == result.testsRun:

@@ -7,9 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
-from localip_run import (COMMAND, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
-                         WINDOWS, lines, main, needs_local_lookup, run,
-                         unix_only)
+from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, assert_report,
+                         lines, main, needs_local_lookup, run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
@@ -35,20 +34,12 @@ def run_shell(redirections, stdin=b""):
 
 @needs_local_lookup
 class ConsoleFailure(unittest.TestCase):
-    def assertReport(self, done, errors):
-        self.assertEqual(done.returncode, 1, done)
-        match = REPORT.match(done.stderr)
-        self.assertIsNotNone(match, done.stderr)
-        self.assertEqual(match["module"].decode(), PROGRAM_NAME)
-        self.assertIn(int(match["error"]), errors)
-        self.assertNotEqual(match["address"], b"00000000")
-
     def test_write_to_a_full_device(self):
-        self.assertReport(run_shell(">/dev/full"), ERRORS["full"])
+        assert_report(self, run_shell(">/dev/full"), errors=ERRORS["full"])
 
     @unix_only("a closed descriptor becomes no handle at all")
     def test_write_to_closed_output(self):
-        self.assertReport(run_shell(">&-"), ERRORS["closed output"])
+        assert_report(self, run_shell(">&-"), errors=ERRORS["closed output"])
 
     def test_write_to_a_pipe_whose_reader_has_gone(self):
         reader, writer = os.pipe()
@@ -57,7 +48,7 @@ class ConsoleFailure(unittest.TestCase):
             done = run(b"", stdout=writer)
         finally:
             os.close(writer)
-        self.assertReport(done, ERRORS["broken pipe"])
+        assert_report(self, done, errors=ERRORS["broken pipe"])
 
     @unix_only("Wine's errors for these reads are its own")
     def test_failed_reads_lose_no_output(self):
@@ -69,7 +60,7 @@ class ConsoleFailure(unittest.TestCase):
             for case, redirections in cases:
                 with self.subTest(case):
                     done = run_shell(redirections)
-                    self.assertReport(done, ERRORS[case])
+                    assert_report(self, done, errors=ERRORS[case])
                     got = lines(done.stdout)
                     self.assertEqual(len(got), 11)
                     self.assertEqual(got[-1], PROMPT)

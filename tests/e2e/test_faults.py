@@ -84,7 +84,7 @@ import unittest
 
 import namespaces
 from localip_run import (COMMAND, LAUNCHER, NO_ADDRESS, PROGRAM_NAME, PROMPT,
-                         REPORT, expected_lines, lines, main)
+                         REPORT, assert_report, expected_lines, lines, main)
 
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
 HOST_NAME = "PC1"
@@ -585,12 +585,8 @@ class InjectedFaults(unittest.TestCase):
                           masked(expected.stderr)), description(done))
 
     def assertReport(self, done, error):
-        self.assertEqual(done.returncode, 1, description(done))
-        match = REPORT.match(done.stderr)
-        self.assertIsNotNone(match, description(done))
-        self.assertEqual(match["module"].decode(), PROGRAM_NAME)
-        self.assertNotEqual(match["address"], b"00000000")
-        self.assertEqual(int(match["error"]), error, description(done))
+        with self.subTest(run=description(done)):
+            assert_report(self, done, errors={error})
 
 
 if __name__ == "__main__":

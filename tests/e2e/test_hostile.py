@@ -15,8 +15,8 @@ import tempfile
 import time
 import unittest
 
-from localip_run import (BANNER, COMMAND, LAUNCHER, PROGRAM, PROMPT, REPORT,
-                         TIMEOUT, WINDOWS, assert_waits_idle, lines, main,
+from localip_run import (BANNER, COMMAND, LAUNCHER, PROGRAM, PROMPT, TIMEOUT,
+                         WINDOWS, assert_report, assert_waits_idle, lines, main,
                          needs_local_lookup, read_until, unix_only)
 
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
@@ -175,10 +175,7 @@ class Limits(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             done = shell('ulimit -f 0; exec "$@" >"%s/out"' % folder)
             self.assertEqual(os.path.getsize(os.path.join(folder, "out")), 0)
-        self.assertEqual(done.returncode, 1, done)
-        match = REPORT.match(done.stderr)
-        self.assertIsNotNone(match, done.stderr)
-        self.assertEqual(int(match["error"]), errno.EFBIG)
+        assert_report(self, done, errors={errno.EFBIG})
 
 
 def connected_sockets():
@@ -207,15 +204,6 @@ class ProgramFile(unittest.TestCase):
         shutil.copy2(PROGRAM, copy)
         return copy, start(self, LAUNCHER + [copy], stdin=stdin)
 
-    def assertNamed(self, status, report, name):
-        """The run failed with the report, which names the file; gives the
-        error number it reports."""
-        self.assertEqual(status, 1)
-        match = REPORT.match(report)
-        self.assertIsNotNone(match, report)
-        self.assertEqual(match["module"].decode(), name)
-        return int(match["error"])
-
     @unix_only("Windows keeps a running program's file from being deleted")
     @unittest.skipIf(LAUNCHER and not WINDOWS,
                      "the emulator answers for the program's file itself")
@@ -234,9 +222,9 @@ class ProgramFile(unittest.TestCase):
                     shutil.copy2(PROGRAM, newer)
                     os.replace(newer, copy)
                 reset(ours)
-                error = self.assertNamed(process.wait(timeout=TIMEOUT),
-                                         process.stderr.read(), "localip-" + case)
-                self.assertEqual(error, errno.ECONNRESET)
+                done = subprocess.CompletedProcess(
+                    process.args, process.wait(timeout=TIMEOUT), stderr=process.stderr.read())
+                assert_report(self, done, "localip-" + case, errors={errno.ECONNRESET})
 
     @unix_only("Windows file names hold no control bytes")
     def test_file_name_with_control_bytes(self):
@@ -249,7 +237,7 @@ class ProgramFile(unittest.TestCase):
                 done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
                                       stdout=full, stderr=subprocess.PIPE,
                                       timeout=TIMEOUT)
-        self.assertNamed(done.returncode, done.stderr, "localip??next???")
+        assert_report(self, done, "localip??next???")
 
     def test_file_in_a_deep_folder(self):
         """A path longer than the first buffers that are tried for it."""
@@ -265,7 +253,7 @@ class ProgramFile(unittest.TestCase):
                 done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
                                       stdout=full, stderr=subprocess.PIPE,
                                       timeout=TIMEOUT)
-        self.assertNamed(done.returncode, done.stderr, name)
+        assert_report(self, done, name)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import termios
 import time
 import unittest
 
-from localip_run import (COMMAND, PROMPT, REPORT, TIMEOUT, WINDOWS,
+from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, assert_report,
                          assert_waits_idle, lines, main, needs_local_lookup,
                          read_until, unix_only)
 
@@ -97,10 +97,8 @@ class HangUp(unittest.TestCase):
                     process.kill()
                     process.wait()
                     process.stderr.close()
-                self.assertEqual(status, 1, report)
-                match = REPORT.match(report)
-                self.assertIsNotNone(match, report)
-                self.assertEqual(int(match["error"]), errno.EIO)
+                done = subprocess.CompletedProcess(COMMAND, status, b"", report)
+                assert_report(self, done, errors={errno.EIO})
 
 
 if __name__ == "__main__":
