@@ -11,8 +11,10 @@
 #              -P packager_build.cmake
 cmake_minimum_required(VERSION 3.20)
 
-# The shared C++ run-times the program may need: libstdc++ or libc++.
-set(shared_runtime "NEEDED[^\n]*\\[lib(stdc|c)\\+\\+\\.so")
+# The shared C++ run-times the program may need: libstdc++, or libc++ or
+# its ABI library alone (all that a program that uses nothing of libc++
+# but exceptions keeps, linked as needed).
+set(shared_runtime "NEEDED[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi)\\.so")
 
 # shared_runtime_needed(FILE RESULT): whether FILE needs a shared C++
 # run-time, from its dynamic section.
