@@ -103,10 +103,16 @@ def read_until(descriptor, ending, deadline, shown=lambda seen: seen):
     return seen
 
 
+def process_status(pid):
+    """The fields of /proc/PID/stat after the program's name: its state
+    first (b"S" asleep, b"T" stopped, ...)."""
+    with open("/proc/%d/stat" % pid, "rb") as stat:
+        return stat.read().rsplit(b")", 1)[1].split()
+
+
 def processor_seconds(pid):
     """The processor time the process has used so far."""
-    with open("/proc/%d/stat" % pid, "rb") as stat:
-        fields = stat.read().rsplit(b")", 1)[1].split()
+    fields = process_status(pid)
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 

@@ -61,35 +61,42 @@ def why_missing():
     return None
 
 
+def prefix(folder, host_name, hosts, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER):
+    """The command that runs what follows it as host_name, with hosts as
+    the whole hosts file, the name service switch's hosts: line
+    nsswitch_hosts and resolv_conf as the whole resolv.conf; their files
+    are written into folder, which must last as long as the command is
+    used."""
+    hosts_file = os.path.join(folder, "hosts")
+    nsswitch_file = os.path.join(folder, "nsswitch.conf")
+    resolv_file = os.path.join(folder, "resolv.conf")
+    temporary = os.path.join(folder, "tmp")
+    os.mkdir(temporary)
+    for name, text in ((hosts_file, hosts), (resolv_file, resolv_conf),
+                       (nsswitch_file, "hosts: %s\n" % nsswitch_hosts)):
+        with open(name, "w") as file:
+            file.write(text)
+    return ["unshare", "--uts", "--mount", "--net", "sh", "-c", SETUP, "sh",
+            host_name, hosts_file, nsswitch_file, resolv_file, temporary]
+
+
 def run_as(host_name, hosts, command, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER,
            loopback=False, silent_name_server=None, **options):
-    """Runs command as host_name, with hosts as the whole hosts file, the
-    name service switch's hosts: line nsswitch_hosts and resolv_conf as
-    the whole resolv.conf. With loopback, the loopback interface is up,
-    with 127.0.0.2 beside 127.0.0.1, so that the resolver sees an IPv4
-    address as on a machine with a network. With silent_name_server, a
-    file name, the loopback interface is up too and a name server on
-    127.0.0.1:53 inside the namespace reads every query and never answers;
-    the number of queries it read is in that file when the command has
-    ended."""
+    """Runs command in the namespaces of prefix(). With loopback, the
+    loopback interface is up, with 127.0.0.2 beside 127.0.0.1, so that the
+    resolver sees an IPv4 address as on a machine with a network. With
+    silent_name_server, a file name, the loopback interface is up too and
+    a name server on 127.0.0.1:53 inside the namespace reads every query
+    and never answers; the number of queries it read is in that file when
+    the command has ended."""
     with tempfile.TemporaryDirectory() as folder:
-        hosts_file = os.path.join(folder, "hosts")
-        nsswitch_file = os.path.join(folder, "nsswitch.conf")
-        resolv_file = os.path.join(folder, "resolv.conf")
-        temporary = os.path.join(folder, "tmp")
-        os.mkdir(temporary)
-        for name, text in ((hosts_file, hosts), (resolv_file, resolv_conf),
-                           (nsswitch_file, "hosts: %s\n" % nsswitch_hosts)):
-            with open(name, "w") as file:
-                file.write(text)
         if loopback or silent_name_server:
             command = [sys.executable, os.path.abspath(__file__),
                        silent_name_server or "-", *command]
         options.setdefault("input", b"")
         options.setdefault("capture_output", True)
         return subprocess.run(
-            ["unshare", "--uts", "--mount", "--net", "sh", "-c", SETUP, "sh",
-             host_name, hosts_file, nsswitch_file, resolv_file, temporary, *command],
+            prefix(folder, host_name, hosts, nsswitch_hosts, resolv_conf) + list(command),
             timeout=TIMEOUT, **options)
 
 

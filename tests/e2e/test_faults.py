@@ -347,18 +347,7 @@ class InjectedFaults(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         folder = cls.folder.name
-        for name, text in (("hosts", HOSTS), ("nsswitch.conf", "hosts: files\n"),
-                           ("resolv.conf", namespaces.NO_NAME_SERVER)):
-            with open(os.path.join(folder, name), "w") as file:
-                file.write(text)
-        # Each run's namespace mounts a file system of its own over this.
-        os.mkdir(os.path.join(folder, "tmp"))
-        cls.prefix = ["unshare", "--uts", "--mount", "--net", "sh", "-c",
-                      namespaces.SETUP, "sh", HOST_NAME,
-                      os.path.join(folder, "hosts"),
-                      os.path.join(folder, "nsswitch.conf"),
-                      os.path.join(folder, "resolv.conf"),
-                      os.path.join(folder, "tmp")]
+        cls.prefix = namespaces.prefix(folder, HOST_NAME, HOSTS)
         cls.stdin_paths = {}
         for variant, data in STDIN_VARIANTS:
             path = os.devnull

@@ -17,7 +17,8 @@ import unittest
 
 from localip_run import (BANNER, COMMAND, LAUNCHER, PROGRAM, PROMPT, TIMEOUT,
                          WINDOWS, assert_report, assert_waits_idle, lines, main,
-                         needs_local_lookup, read_until, unix_only)
+                         needs_local_lookup, process_status, read_until,
+                         unix_only)
 
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
 
@@ -123,9 +124,8 @@ def reaches_state(pid, state):
     asleep) within the time an emulator may take."""
     deadline = time.monotonic() + TIMEOUT
     while time.monotonic() < deadline:
-        with open("/proc/%d/stat" % pid, "rb") as stat:
-            if stat.read().rsplit(b")", 1)[1].split()[0] == state:
-                return True
+        if process_status(pid)[0] == state:
+            return True
         time.sleep(0.01)
     return False
 
