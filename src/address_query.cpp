@@ -9,17 +9,8 @@
 
 namespace {
 
-constexpr WORD kSocketsVersion = 0x0101;  // 1.1: major low, minor high
 constexpr int kHostNameSize = 256;
 constexpr std::string_view kNoAddress = "No. IP Address";
-
-// Calls WSACleanup when the query ends, however it ends.
-struct SocketsSession {
-    SocketsSession() = default;
-    SocketsSession(const SocketsSession&) = delete;
-    SocketsSession& operator=(const SocketsSession&) = delete;
-    ~SocketsSession() { WSACleanup(); }
-};
 
 bool HasIpv4Address(const hostent* entry)
 {
@@ -37,12 +28,15 @@ std::uint32_t AddressValue(const unsigned char* bytes)
            static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// Gives the result text its value: the pieces one after the other.
-void SetResult(ResultText& result, std::string_view first, std::string_view second = {})
+// The last step of the query, whichever way it went: gives the result
+// text its value, the pieces one after the other, then releases the
+// sockets library.
+void EndQuery(ResultText& result, std::string_view first, std::string_view second = {})
 {
     result.size = 0;
     result.Append(first);
     result.Append(second);
+    WSACleanup();
 }
 
 }  // namespace
@@ -50,12 +44,11 @@ void SetResult(ResultText& result, std::string_view first, std::string_view seco
 void QueryLocalAddress(ResultText& result)
 {
     WSADATA startup_record;
-    const int startup_code = WSAStartup(kSocketsVersion, &startup_record);
-    const SocketsSession session;
+    const int startup_code = WSAStartup(MAKEWORD(1, 1), &startup_record);
     const NumberText startup_text = DecimalText(startup_code);
     WriteLine({"WSAStartup: ", startup_text});
     if (startup_code != 0) {
-        SetResult(result, kNoAddress);
+        EndQuery(result, kNoAddress);
         return;
     }
 
@@ -67,15 +60,17 @@ void QueryLocalAddress(ResultText& result)
     const NumberText host_name_text = DecimalText(host_name_code);
     WriteLine({"gethostname: ", host_name_text, " (host name: ", host_name, ")"});
     if (host_name_code != 0) {
-        SetResult(result, kNoAddress);
+        EndQuery(result, kNoAddress);
         return;
     }
 
+    // gethostbyname and inet_ntoa are the classic calls, for IPv4 alone;
+    // getaddrinfo and inet_ntop have since taken their place, for IPv6 too.
     const hostent* entry = gethostbyname(host_name);
     const NumberText entry_text = AddressText(reinterpret_cast<std::uintptr_t>(entry));
     WriteLine({"gethostbyname: ", entry_text});
     if (!HasIpv4Address(entry)) {
-        SetResult(result, kNoAddress);
+        EndQuery(result, kNoAddress);
         return;
     }
 
@@ -83,9 +78,13 @@ void QueryLocalAddress(ResultText& result)
     const auto* bytes = reinterpret_cast<const unsigned char*>(entry->h_addr_list[0]);
     in_addr address;
     std::memcpy(&address, bytes, sizeof address);
-    const std::uint32_t address_value = AddressValue(bytes);
-    const NumberText address_text = HexText(address_value);
+    const NumberText address_text = HexText(AddressValue(bytes));
     WriteLine({"in_addr: ", address_text});
 
-    SetResult(result, "inet_ntoa(in_addr): ", inet_ntoa(address));
+    const char* dotted = inet_ntoa(address);
+    if (dotted == nullptr) {
+        EndQuery(result, kNoAddress);
+        return;
+    }
+    EndQuery(result, "inet_ntoa(in_addr): ", dotted);
 }

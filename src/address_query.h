@@ -12,8 +12,9 @@ using ResultText = FixedText<64>;
 // Starts the sockets library, looks up this host's name and its first IPv4
 // address, and writes a trace line to standard output after each step.
 // Sets result to "inet_ntoa(in_addr): " and the dotted address, or to
-// "No. IP Address" when there is none. Releases the sockets library on
-// every path, also when a trace line cannot be written (IoFailure).
+// "No. IP Address" when there is none, and releases the sockets library.
+// A trace line that cannot be written ends the run there (see console.h);
+// the system then releases the sockets library with the process.
 void QueryLocalAddress(ResultText& result);
 
 #endif

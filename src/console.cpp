@@ -1,6 +1,10 @@
 #include "console.h"
 
+#include <cstdlib>
+
+#include "failure_report.h"
 #include "fixed_text.h"
+#include "program_image.h"
 #include "std_handles.h"
 
 namespace {
@@ -13,34 +17,47 @@ constexpr char kEndOfFile = 26;  // Ctrl+Z
 // one write; a longer one would go out in parts.
 using LineText = FixedText<512>;
 
-// How much of the input one read takes where it may take more than a byte.
+// How much of a file one read takes.
 constexpr std::size_t kReadBlockSize = 8192;
 
-[[noreturn]] void Fail(int error, std::uintptr_t where) { throw IoFailure{error, where}; }
-
-std::uintptr_t WriteLineAddress()
+// The end of a run whose console read or write failed: the report, naming
+// the call in the program that asked for the line, then status 1. What
+// was written before stays written: no line waits in a buffer. caller is
+// where that call returns to, the first byte after it, which may belong
+// to the next line of the source; the byte before is the call's own.
+[[noreturn]] void Fail(int error, const void* caller)
 {
-    void (*const routine)(std::initializer_list<std::string_view>) = &WriteLine;
-    return reinterpret_cast<std::uintptr_t>(routine);
+    ReportIoFailure(error, ImageOffset(caller) - 1);
+    std::_Exit(1);
 }
 
-void WriteOut(LineText& line)
+void WriteOut(LineText& line, const void* caller)
 {
     const int error = WriteAll(StdStream::Output, line.data, line.size);
     if (error != 0)
-        Fail(error, WriteLineAddress());
+        Fail(error, caller);
     line.size = 0;
 }
 
 // Adds a piece to the line, writing out what the buffer cannot hold.
-void Put(LineText& line, std::string_view piece)
+void Put(LineText& line, std::string_view piece, const void* caller)
 {
     for (;;) {
         piece.remove_prefix(line.Append(piece));
         if (piece.empty())
             return;
-        WriteOut(line);
+        WriteOut(line, caller);
     }
+}
+
+void WritePieces(std::initializer_list<std::string_view> pieces, const void* caller)
+{
+    LineText line;  // no need to clear what is written over
+    line.size = 0;
+    for (const std::string_view piece : pieces)
+        Put(line, piece, caller);
+    Put(line, kLineEnd, caller);
+    WriteOut(line, caller);
 }
 
 // Where the first line feed or byte 26 stands in the bytes, or size.
@@ -56,43 +73,43 @@ std::size_t LineEnd(const char* bytes, std::size_t size)
 
 void StartConsole() { PrepareStdHandles(); }
 
-void WriteLine(std::initializer_list<std::string_view> pieces)
+// The routines below are the places a failure report names: each takes
+// the address its caller returns to, and none is inlined into its caller,
+// so that the address is always in the caller's own code.
+[[gnu::noinline]] void WriteLine(std::initializer_list<std::string_view> pieces)
 {
-    LineText line;  // no need to clear what is written over
-    line.size = 0;
-    for (const std::string_view piece : pieces)
-        Put(line, piece);
-    Put(line, kLineEnd);
-    WriteOut(line);
+    WritePieces(pieces, __builtin_return_address(0));
 }
 
-void WriteLine(std::string_view text) { WriteLine({text}); }
-
-void ReadLine()
+[[gnu::noinline]] void WriteLine(std::string_view text)
 {
-    const auto where = reinterpret_cast<std::uintptr_t>(&ReadLine);
-    // A pipe cannot take back what was read past the line, which belongs to
-    // the next reader of the input: there the line is read byte by byte. A
-    // file can be set back to just after the line, and a terminal in line
-    // mode gives at most one line at a time.
-    const InputKind kind = StdInputKind();
+    WritePieces({text}, __builtin_return_address(0));
+}
+
+[[gnu::noinline]] void ReadLine()
+{
+    const void* const caller = __builtin_return_address(0);
+    // What was read past the line belongs to the next reader of the input.
+    // A file can be set back to just after the line, and so is read in
+    // blocks; anything else (a pipe, a terminal) is read a byte at a time.
+    const bool from_file = StdInputIsFile();
     char block[kReadBlockSize];
-    const std::size_t size = kind == InputKind::Stream ? 1 : sizeof block;
+    const std::size_t size = from_file ? sizeof block : 1;
     for (;;) {
         std::size_t got = 0;
         const int error = ReadInput(block, size, got);
         if (error != 0)
-            Fail(error, where);
+            Fail(error, caller);
         if (got == 0)
             return;
         const std::size_t end = LineEnd(block, got);
         if (end == got)
             continue;
         const std::size_t past_line = got - end - 1;
-        if (kind == InputKind::File && past_line > 0) {
+        if (past_line > 0) {
             const int rewind_error = RewindInput(past_line);
             if (rewind_error != 0)
-                Fail(rewind_error, where);
+                Fail(rewind_error, caller);
         }
         return;
     }

@@ -1,18 +1,11 @@
 // The console as localip uses it: whole lines out, one line in, every
-// operation verified.
+// operation verified. A read or write that fails ends the run where it
+// happens: the failure report on standard error, then status 1.
 #ifndef LOCALIP_CONSOLE_H
 #define LOCALIP_CONSOLE_H
 
-#include <cstdint>
 #include <initializer_list>
 #include <string_view>
-
-// A console read or write that failed: the system's error number and the
-// code address of the routine in which it failed.
-struct IoFailure {
-    int error;
-    std::uintptr_t where;
-};
 
 // Readies the standard handles for the run, once, before the first line:
 // from then on a write that cannot go through fails with an error number
@@ -20,7 +13,8 @@ struct IoFailure {
 void StartConsole();
 
 // Writes the text and CR LF to standard output, byte for byte, at once.
-// Throws IoFailure when not every byte could be written.
+// When not every byte could be written, the run ends with the report,
+// which gives the place of this call in the program.
 void WriteLine(std::string_view text);
 
 // The same for a line made of pieces, written one after the other.
@@ -28,7 +22,7 @@ void WriteLine(std::initializer_list<std::string_view> pieces);
 
 // Reads and discards one line of standard input: up to a line feed, a byte
 // 26 or the end of the input. What follows the line is left for the next
-// reader of the input. Throws IoFailure when the read fails.
+// reader of the input. When the read fails, the run ends with the report.
 void ReadLine();
 
 #endif

@@ -1,7 +1,5 @@
 #include "failure_report.h"
 
-#include <cstdlib>
-
 #include "fixed_text.h"
 #include "number_text.h"
 #include "program_file.h"
@@ -55,22 +53,11 @@ void ReportFailure(std::string_view kind, std::string_view message,
     WriteAll(StdStream::Error, report.data, report.size);
 }
 
-void ReportIoFailure(const IoFailure& failure) noexcept
+void ReportIoFailure(int error, std::uintptr_t where) noexcept
 {
-    const NumberText error = DecimalText(failure.error);
+    const NumberText number = DecimalText(error);
     FixedText<32> message{};
     message.Append("I/O error ");
-    message.Append(error);
-    ReportFailure("IOError", message.View(), failure.where);
-}
-
-void ReportUncaughtFailure() noexcept
-{
-    static bool entered = false;  // constant-initialised: no guard
-    if (!entered) {
-        entered = true;
-        ReportFailure("Terminate", "A failure that nothing handled stopped the program",
-                      0);
-    }
-    std::_Exit(1);
+    message.Append(number);
+    ReportFailure("IOError", message.View(), where);
 }

@@ -1,31 +1,21 @@
 // localip: shows, call by call, how this computer finds its own IPv4
-// address, then waits for Enter.
+// address, then waits for Enter. A console read or write that fails ends
+// the run where it happens, with the failure report and status 1.
 #include "address_query.h"
 #include "console.h"
-#include "failure_report.h"
 
 int main()
 {
-    // What must hold for the whole run is set up here, in the open, rather
-    // than by initialisers that run before main or on first use.
-    InstallLastResort();
     StartConsole();
-    try {
-        WriteLine(
-            "An example program get the IP address of this computer. "
-            "Used wsock32.dll.");
-        WriteLine("");
-        WriteLine("Called function: returned result");
-        WriteLine("");
-        ResultText result{};
-        QueryLocalAddress(result);
-        WriteLine(result.View());
-        WriteLine("");
-        WriteLine("Press enter to exit");
-        ReadLine();
-    } catch (const IoFailure& failure) {
-        ReportIoFailure(failure);
-        return 1;
-    }
+    WriteLine("An example program get the IP address of this computer. Used wsock32.dll.");
+    WriteLine("");
+    WriteLine("Called function: returned result");
+    WriteLine("");
+    ResultText result{};
+    QueryLocalAddress(result);
+    WriteLine(result.View());
+    WriteLine("");
+    WriteLine("Press enter to exit");
+    ReadLine();
     return 0;
 }

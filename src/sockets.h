@@ -18,7 +18,15 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+using BYTE = unsigned char;
 using WORD = unsigned short;
+
+// A version word as Windows makes one: the major version in the low byte,
+// the minor version in the high byte.
+constexpr WORD MAKEWORD(BYTE low, BYTE high)
+{
+    return static_cast<WORD>(low | high << 8);
+}
 
 constexpr int SOCKET_ERROR = -1;
 constexpr int WSAVERNOTSUPPORTED = 10092;

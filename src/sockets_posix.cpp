@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr WORD kHighestVersion = 0x0101;
+constexpr WORD kHighestVersion = MAKEWORD(1, 1);
 
 int MajorVersion(WORD version) { return version & 0xFF; }
 int MinorVersion(WORD version) { return version >> 8; }

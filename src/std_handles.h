@@ -15,13 +15,10 @@ void PrepareStdHandles();
 // Writes all size bytes, waiting while the handle takes no more for now.
 int WriteAll(StdStream stream, const char* data, std::size_t size);
 
-// What standard input is, as far as reading ahead goes: a file, which can
-// be set back (RewindInput); a terminal in line mode, which gives at most
-// one line to a read; or any other stream, of which a read may take only
-// the bytes the program needs.
-enum class InputKind { Stream, File, LineTerminal };
-
-InputKind StdInputKind();
+// Whether standard input is a file, which can be set back (RewindInput)
+// and so may be read ahead; a pipe, a terminal or any other stream cannot
+// give back what a read took past the line.
+bool StdInputIsFile();
 
 // Reads up to size bytes of standard input into buffer and sets got to
 // their number, 0 at the end of the input; waits while there is nothing to

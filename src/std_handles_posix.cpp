@@ -93,16 +93,11 @@ int WriteAll(StdStream stream, const char* data, std::size_t size)
     return 0;
 }
 
-InputKind StdInputKind()
+bool StdInputIsFile()
 {
     // As careful line readers (a shell's read) tell it: where the input
     // takes a seek, it can be set back; pipes, sockets and terminals do not.
-    if (lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0)
-        return InputKind::File;
-    termios modes{};
-    if (tcgetattr(STDIN_FILENO, &modes) == 0 && InLineMode(modes))
-        return InputKind::LineTerminal;
-    return InputKind::Stream;
+    return lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
 }
 
 int ReadInput(char* buffer, std::size_t size, std::size_t& got)

@@ -46,13 +46,11 @@ int WriteAll(StdStream stream, const char* data, std::size_t size)
     return static_cast<int>(error);
 }
 
-InputKind StdInputKind()
+bool StdInputIsFile()
 {
     DWORD error = 0;
     const HANDLE handle = StandardHandle(STD_INPUT_HANDLE, error);
-    if (error == 0 && GetFileType(handle) == FILE_TYPE_DISK)
-        return InputKind::File;
-    return InputKind::Stream;
+    return error == 0 && GetFileType(handle) == FILE_TYPE_DISK;
 }
 
 int ReadInput(char* buffer, std::size_t size, std::size_t& got)

@@ -9,7 +9,6 @@
 
 #include "address_query.h"
 #include "capture.h"
-#include "console.h"
 #include "fake_sockets.h"
 #include "number_text.h"
 #include "sockets.h"
@@ -32,18 +31,7 @@ protected:
     {
         result.size = 0;
         result.Append(kUntouched);
-        failed = false;
-        output = Capture(
-            STDOUT_FILENO,
-            [this] {
-                try {
-                    QueryLocalAddress(result);
-                } catch (const IoFailure& failure) {
-                    failed = true;
-                    error = failure.error;
-                }
-            },
-            read_only);
+        output = Capture(STDOUT_FILENO, [this] { QueryLocalAddress(result); }, read_only);
     }
 
     std::string Result() const { return std::string(result.View()); }
@@ -51,8 +39,6 @@ protected:
     static constexpr std::string_view kUntouched = "untouched";
     ResultText result{};
     std::string output;
-    bool failed = false;
-    int error = 0;
 };
 
 std::string EntryLine()
@@ -206,14 +192,27 @@ TEST_F(QueryTest, HostNameIsPrintedByteForByte)
     }
 }
 
-TEST_F(QueryTest, FailedTraceWriteStillCleansUp)
+TEST_F(QueryTest, TextlessDottedFormGivesNoAddress)
+{
+    // inet_ntoa may give a null pointer instead of the dotted text.
+    fake.addresses = {{127, 0, 0, 1}};
+    fake.ntoa_gives_text = false;
+    Query();
+    EXPECT_NE(output.find("\r\nin_addr: 100007F\r\n"), std::string::npos) << output;
+    EXPECT_EQ(Result(), "No. IP Address");
+    EXPECT_EQ(fake.calls, kLookupCalls);
+}
+
+using QueryDeathTest = QueryTest;
+
+TEST_F(QueryDeathTest, FailedTraceWriteEndsTheRunWithTheReport)
 {
     fake.addresses = {{127, 0, 0, 1}};
-    Query(true);
-    EXPECT_TRUE(failed);
-    EXPECT_NE(error, 0);
-    EXPECT_EQ(Result(), kUntouched);
-    EXPECT_EQ(fake.calls, (Calls{"WSAStartup", "WSACleanup"}));
+    // Only what both of GoogleTest's kinds of regular expression take: line
+    // ends as white space, as on Windows the test reads standard error as
+    // text.
+    EXPECT_EXIT(Query(true), ::testing::ExitedWithCode(1),
+                "^Exception IOError in module .+ at .+\\.\\s+I/O error .+\\.\\s+$");
 }
 
 }  // namespace

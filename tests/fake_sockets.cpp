@@ -94,6 +94,8 @@ hostent* FakeHostByName(const char* name)
 char* FakeNtoa(const void* address)
 {
     Record("inet_ntoa");
+    if (!fake.ntoa_gives_text)
+        return nullptr;
     unsigned char bytes[4];
     std::memcpy(bytes, address, sizeof bytes);
     std::snprintf(dotted_storage, sizeof dotted_storage, "%u.%u.%u.%u", bytes[0],

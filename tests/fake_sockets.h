@@ -18,6 +18,7 @@ struct FakeSockets {
     bool has_entry = true;
     int address_type = AF_INET;
     std::vector<std::string> addresses;  // raw bytes, in list order
+    bool ntoa_gives_text = true;         // or a null pointer
 
     // What the calls were given, in order.
     std::vector<std::string> calls;

@@ -1,34 +1,33 @@
 # A distribution's build of the program, as its packaging tools make one:
-# its own compiler flags with a fortification level of its own, the build
-# type None that adds no flags of CMake's, and the C++ run-time shared.
-# Checks that the packager's level is the last word on fortification in
-# every compile command of the program, and that the program then needs the
-# shared C++ run-time; and that PROGRAM, this build's own, needs it exactly
-# when STATIC_RUNTIME is OFF.
+# its own compiler flags with a fortification level of its own, and the
+# build type None that adds no flags of CMake's. Checks that the
+# packager's level is the last word on fortification in every compile
+# command of the program, and that the program then needs the C library
+# alone: no C++ run-time library, shared or otherwise; and that PROGRAM,
+# this build's own, needs the C library alone too.
 #
 # usage: cmake -DSOURCE=DIR -DWORK=DIR -DCXX=COMPILER -DCXX_FLAGS=FLAGS
-#              -DREADELF=READELF -DPROGRAM=FILE -DSTATIC_RUNTIME=ON|OFF
-#              -P packager_build.cmake
-cmake_minimum_required(VERSION 3.20)
+#              -DREADELF=READELF -DPROGRAM=FILE -P packager_build.cmake
+cmake_minimum_required(VERSION 3.21)
 
-# The shared C++ run-times the program may need: libstdc++, or libc++ or
-# its ABI library alone (all that a program that uses nothing of libc++
-# but exceptions keeps, linked as needed).
-set(shared_runtime "NEEDED[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi)\\.so")
-
-# shared_runtime_needed(FILE RESULT): whether FILE needs a shared C++
-# run-time, from its dynamic section.
-function(shared_runtime_needed file result)
+# check_needs_c_library_alone(FILE): FILE's dynamic section names the C
+# library as the one library it needs.
+function(check_needs_c_library_alone file)
   execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic
                   RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "readelf -d ${file} failed")
   endif()
-  if(dynamic MATCHES "${shared_runtime}")
-    set(${result} ON PARENT_SCOPE)
-  else()
-    set(${result} OFF PARENT_SCOPE)
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" entries "${dynamic}")
+  set(needed)
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" library "${entry}")
+    list(APPEND needed ${library})
+  endforeach()
+  if(NOT needed STREQUAL "libc.so.6")
+    message(FATAL_ERROR "${file} needs ${needed}, not the C library alone")
   endif()
+  message(STATUS "${file} needs ${needed}")
 endfunction()
 
 # check_fortification(BUILD_DIR LEVEL_FLAG): every compile command of the
@@ -64,13 +63,7 @@ function(check_fortification build flag)
 endfunction()
 
 # This build's own program.
-shared_runtime_needed(${PROGRAM} needed)
-if(STATIC_RUNTIME AND needed)
-  message(FATAL_ERROR "${PROGRAM} needs the shared C++ run-time, with LOCALIP_STATIC_RUNTIME ON")
-elseif(NOT STATIC_RUNTIME AND NOT needed)
-  message(FATAL_ERROR "${PROGRAM} needs no shared C++ run-time, with LOCALIP_STATIC_RUNTIME OFF")
-endif()
-message(STATUS "${PROGRAM}: shared C++ run-time needed: ${needed}")
+check_needs_c_library_alone(${PROGRAM})
 
 # How packagers give their flags: (how, level flag). CXXFLAGS in the
 # environment, as Debian's tools give them with CPPFLAGS folded in; or the
@@ -84,7 +77,7 @@ foreach(case IN LISTS cases)
   file(REMOVE_RECURSE ${build})
   set(flags "${CXX_FLAGS} -g -O2 ${flag}")
   set(arguments -S ${SOURCE} -B ${build} -DCMAKE_BUILD_TYPE=None -DLOCALIP_TESTS=OFF
-      -DLOCALIP_STATIC_RUNTIME=OFF -DCMAKE_CXX_COMPILER=${CXX})
+      -DCMAKE_CXX_COMPILER=${CXX})
   if(how STREQUAL "CXXFLAGS")
     set(ENV{CXXFLAGS} "${flags}")
   else()
@@ -99,15 +92,11 @@ foreach(case IN LISTS cases)
   check_fortification(${build} ${flag})
 endforeach()
 
-# The program of the first case, built: it needs the shared run-time.
+# The program of the first case, built: it needs the C library alone.
 set(build ${WORK}/CXXFLAGS)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target localip
                 RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(failed)
   message(FATAL_ERROR "building ${build} failed:\n${output}")
 endif()
-shared_runtime_needed(${build}/localip needed)
-if(NOT needed)
-  message(FATAL_ERROR "with LOCALIP_STATIC_RUNTIME=OFF the program needs no shared C++ run-time")
-endif()
-message(STATUS "with LOCALIP_STATIC_RUNTIME=OFF the program needs the shared C++ run-time")
+check_needs_c_library_alone(${build}/localip)

@@ -1,29 +1,21 @@
 """The program takes nothing from the heap from the start of main on: not
-on a normal run, and on a failed write or read only the C++ run-time's
-exception object, once. What the C library takes for its resolver is its
-own and is not counted.
+on a normal run, and not on a failed write or read. What the C library
+takes for its resolver is its own and is not counted.
 
 The counter, preloaded into the real program, logs each allocation that
 the program's own file makes, as the caller's offset in the file; the
 test names the caller from the file's symbols."""
 
 import os
-import re
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from localip_run import COMMAND, LAUNCHER, PROGRAM, TIMEOUT, lines, main, run
+from localip_run import LAUNCHER, PROGRAM, TIMEOUT, lines, main, run
 
 COUNTER = os.environ.get("LOCALIP_ALLOCATION_COUNTER", "")
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
-
-# The C++ run-time's exception support: where the exception object is
-# taken, and where libc++abi keeps the exception state of the thread.
-EXCEPTION_OBJECT = ("__cxa_allocate_exception", "__aligned_malloc_with_fallback")
-EXCEPTION_STATE = ("__cxa_get_globals", "__calloc_with_fallback")
-
 
 def why_not_here():
     if not COUNTER:
@@ -42,11 +34,6 @@ def caller(offset):
     done = subprocess.run(["addr2line", "-f", "-C", "-e", PROGRAM, "%#x" % (offset - 1)],
                           capture_output=True, check=True, timeout=TIMEOUT, text=True)
     return done.stdout.splitlines()[0]
-
-
-def made_in(call, functions):
-    """Whether the call was made in one of the functions."""
-    return any(re.search(r"(^|::)%s(\(|$)" % function, call[1]) for function in functions)
 
 
 @unittest.skipIf(why_not_here(), why_not_here())
@@ -70,7 +57,7 @@ class Allocations(unittest.TestCase):
         self.assertEqual(len(lines(done.stdout)), 11)
         self.assertEqual(calls, [])
 
-    def test_failure_takes_only_the_exception_object(self):
+    def test_failure_allocates_nothing(self):
         with open("/dev/full", "wb") as full:
             cases = [
                 ("failed write", {"stdout": full, "stdin": b""}),
@@ -81,11 +68,7 @@ class Allocations(unittest.TestCase):
                     done, calls = self.allocations(**options)
                     self.assertEqual(done.returncode, 1, done.stderr)
                     self.assertTrue(done.stderr.startswith(b"Exception IOError"), done.stderr)
-                    objects = [c for c in calls if made_in(c, EXCEPTION_OBJECT)]
-                    others = [c for c in calls
-                              if not made_in(c, EXCEPTION_OBJECT + EXCEPTION_STATE)]
-                    self.assertEqual(len(objects), 1, calls)
-                    self.assertEqual(others, [])
+                    self.assertEqual(calls, [])
 
 
 if __name__ == "__main__":

@@ -3,12 +3,13 @@ signal, and nothing written before the failure lost."""
 
 import errno
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
 
-from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, assert_report,
-                         lines, main, needs_local_lookup, run, unix_only)
+from localip_run import (BANNER, COMMAND, PROGRAM, PROMPT, REPORT, TIMEOUT, WINDOWS,
+                         assert_report, lines, main, needs_local_lookup, run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
@@ -64,6 +65,82 @@ class ConsoleFailure(unittest.TestCase):
                     got = lines(done.stdout)
                     self.assertEqual(len(got), 11)
                     self.assertEqual(got[-1], PROMPT)
+
+
+def report_address(test, done):
+    """The code address that the failed run's report gives."""
+    assert_report(test, done)
+    return int(REPORT.match(done.stderr)["address"], 16)
+
+
+def elf_functions(program):
+    """{name: (start, end)} of the functions in an ELF program's symbol
+    table, with their addresses as the file gives them."""
+    listing = subprocess.run(["readelf", "-sW", program], capture_output=True, check=True,
+                             text=True, timeout=TIMEOUT).stdout
+    functions = {}
+    for line in listing.splitlines():
+        fields = line.split()
+        if len(fields) == 8 and fields[3] == "FUNC" and fields[0].endswith(":"):
+            start, size = int(fields[1], 16), int(fields[2], 0)
+            functions[fields[7]] = (start, start + size)
+    return functions
+
+
+def windows_image_base(program):
+    """The base that a Windows program's header asks to be loaded at."""
+    with open(program, "rb") as file:
+        image = file.read(4096)
+    header = int.from_bytes(image[0x3C:0x40], "little")
+    # The optional header of a PE32 file follows the file header; its image
+    # base is at byte 28 of it.
+    return int.from_bytes(image[header + 24 + 28:header + 24 + 32], "little")
+
+
+def addr2line(program, address):
+    """What addr2line says of address in program: the routine, and the
+    source file and line, or None when it cannot read the program."""
+    done = subprocess.run(["addr2line", "-f", "-e", program, "%#x" % address],
+                          capture_output=True, text=True, timeout=TIMEOUT)
+    said = done.stdout.splitlines()
+    return said if done.returncode == 0 and len(said) == 2 else None
+
+
+@needs_local_lookup
+class ReportAddress(unittest.TestCase):
+    """The report's address is the failing call's place in the program's
+    image: the same on every run, and one that leads to the line."""
+
+    def test_same_failure_gives_the_same_address_on_every_run(self):
+        cases = {"failed write": ">/dev/full"}
+        if not WINDOWS:  # under Wine a closed input becomes no handle at all
+            cases["failed read"] = "<&-"
+        for case, redirections in cases.items():
+            with self.subTest(case):
+                addresses = {report_address(self, run_shell(redirections)) for _ in range(3)}
+                self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
+
+    @unittest.skipUnless(shutil.which("readelf") and shutil.which("addr2line"),
+                         "readelf and addr2line (binutils) are not installed")
+    def test_failed_banner_write_is_placed_in_main(self):
+        address = report_address(self, run_shell(">/dev/full"))
+        if WINDOWS:
+            said = addr2line(PROGRAM, windows_image_base(PROGRAM) + address)
+            self.assertIsNotNone(said, "addr2line cannot read %s" % PROGRAM)
+        else:
+            start, end = elf_functions(PROGRAM)["main"]
+            self.assertTrue(start <= address < end,
+                            "%X is not in main, %X to %X" % (address, start, end))
+            said = addr2line(PROGRAM, address)
+            if said is None:
+                return  # addr2line does not read this machine's programs
+        self.assertRegex(said[0], r"^_?main$")
+        # With the build's debugging information, the line of the call.
+        source, _, number = said[1].rpartition(":")
+        if os.path.isfile(source) and number.isdigit():
+            with open(source, "rb") as file:
+                line = file.read().splitlines()[int(number) - 1]
+            self.assertIn(BANNER, line)
 
 
 if __name__ == "__main__":
