@@ -27,11 +27,12 @@ resolver's too) and the time of each build of localip and of `head -n1`;
 a run still reading after LONG_LINE_SECONDS is stopped, and shown as ">"
 what it had reached.
 
-Exits 1 when a build of localip breaks its budget: at most 1.0 times
-the instructions of `hostname -i` and 1.10 times the reference's, and a
+Exits 1 when a build of localip breaks its budget: at most 0.95 times
+the instructions of `hostname -i` and 1.05 times the reference's, a
 median peak memory no higher than that of `hostname -i`, within one
-64 KiB block: closer than that the figure cannot tell two programs apart.
-The other figures are shown only.
+64 KiB block (closer than that the figure cannot tell two programs
+apart), and a file of at most 32 KiB. The other figures, each program's
+file size among them, are shown only.
 
 usage: bench/run.py BUILD_DIR NAME=LOCALIP...
   e.g. bench/run.py build "localip, GCC=build/localip"
@@ -42,6 +43,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import signal
 import socket
 import statistics
@@ -52,8 +54,9 @@ import time
 
 ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LANG": "C"}
 MEMORY_RUNS = 61
-BUDGET_INSTRUCTIONS_HOSTNAME = 1.0
-BUDGET_INSTRUCTIONS_REFERENCE = 1.10
+BUDGET_INSTRUCTIONS_HOSTNAME = 0.95
+BUDGET_INSTRUCTIONS_REFERENCE = 1.05
+BUDGET_FILE_BYTES = 32 * 1024
 MEMORY_RESOLUTION_KIB = 64
 LONG_LINE_BYTES = 10_000_000
 LONG_LINE_SECONDS = 12
@@ -218,6 +221,8 @@ def main():
         "getent ahostsv4 " + host: ["getent", "ahostsv4", host],
         "reference (C, stdio)": [os.path.abspath(reference)],
     })
+    sizes = {name: os.path.getsize(shutil.which(command[0]))
+             for name, command in programs.items()}
     counts = {name: instructions(command) for name, command in programs.items()}
     fixed = {name: memory(command, True) for name, command in programs.items()}
     samples = {name: [] for name in programs}
@@ -229,13 +234,13 @@ def main():
 
     base, floor = counts["hostname -i"], counts["reference (C, stdio)"]
     base_fixed, base_peak = fixed["hostname -i"][0], peak["hostname -i"]
-    print("| program | instructions | vs hostname -i | vs reference "
+    print("| program | file bytes | instructions | vs hostname -i | vs reference "
           "| peak KiB, fixed addresses | vs hostname -i "
           "| peak KiB, median of %d | vs hostname -i | written KiB, median |" % MEMORY_RUNS)
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name in programs:
-        print("| %s | %d | %.3fx | %.3fx | %d | %.3fx | %d | %.3fx | %d |" % (
-            name, counts[name], counts[name] / base, counts[name] / floor,
+        print("| %s | %d | %d | %.3fx | %.3fx | %d | %.3fx | %d | %.3fx | %d |" % (
+            name, sizes[name], counts[name], counts[name] / base, counts[name] / floor,
             fixed[name][0], fixed[name][0] / base_fixed,
             peak[name], peak[name] / base_peak, written[name]))
     print()
@@ -262,6 +267,8 @@ def main():
         if counts[name] > BUDGET_INSTRUCTIONS_REFERENCE * floor:
             broken.append("%s: instructions above %.2fx the reference"
                           % (name, BUDGET_INSTRUCTIONS_REFERENCE))
+        if sizes[name] > BUDGET_FILE_BYTES:
+            broken.append("%s: file larger than %d KiB" % (name, BUDGET_FILE_BYTES // 1024))
         if peak[name] > base_peak + MEMORY_RESOLUTION_KIB:
             broken.append("%s: median peak memory above hostname -i by more than %d KiB"
                           % (name, MEMORY_RESOLUTION_KIB))

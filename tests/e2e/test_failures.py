@@ -97,6 +97,19 @@ def windows_image_base(program):
     return int.from_bytes(image[header + 24 + 28:header + 24 + 32], "little")
 
 
+def pe_function_at(program, address):
+    """The name of the function that holds address (as the image base plus
+    the distance from it) in a Windows program's symbol table."""
+    listing = subprocess.run(["nm", "-n", program], capture_output=True, check=True,
+                             text=True, timeout=TIMEOUT).stdout
+    holder = None
+    for line in listing.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "Tt" and int(fields[0], 16) <= address:
+            holder = fields[2]
+    return holder
+
+
 def addr2line(program, address):
     """What addr2line says of address in program: the routine, and the
     source file and line, or None when it cannot read the program."""
@@ -120,28 +133,27 @@ class ReportAddress(unittest.TestCase):
                 addresses = {report_address(self, run_shell(redirections)) for _ in range(3)}
                 self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
 
-    @unittest.skipUnless(shutil.which("readelf") and shutil.which("addr2line"),
-                         "readelf and addr2line (binutils) are not installed")
+    @unittest.skipUnless(all(map(shutil.which, ("readelf", "nm", "addr2line"))),
+                         "readelf, nm and addr2line (binutils) are not installed")
     def test_failed_banner_write_is_placed_in_main(self):
         address = report_address(self, run_shell(">/dev/full"))
         if WINDOWS:
-            said = addr2line(PROGRAM, windows_image_base(PROGRAM) + address)
-            self.assertIsNotNone(said, "addr2line cannot read %s" % PROGRAM)
-        else:
-            start, end = elf_functions(PROGRAM)["main"]
-            self.assertTrue(start <= address < end,
-                            "%X is not in main, %X to %X" % (address, start, end))
-            said = addr2line(PROGRAM, address)
-            if said is None:
-                return  # addr2line does not read this machine's programs
-        self.assertRegex(said[0], r"^_?main$")
+            holder = pe_function_at(PROGRAM, windows_image_base(PROGRAM) + address)
+            self.assertEqual(holder, "_main")
+            return
+        start, end = elf_functions(PROGRAM)["main"]
+        self.assertTrue(start <= address < end,
+                        "%X is not in main, %X to %X" % (address, start, end))
+        said = addr2line(PROGRAM, address)
+        if said is None:
+            return  # this addr2line does not read the program's kind of file
+        self.assertEqual(said[0], "main")
         # With the build's debugging information, the line of the call.
         source, _, number = said[1].rpartition(":")
         if os.path.isfile(source) and number.isdigit():
             with open(source, "rb") as file:
                 line = file.read().splitlines()[int(number) - 1]
             self.assertIn(BANNER, line)
-
 
 if __name__ == "__main__":
     main()

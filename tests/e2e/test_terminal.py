@@ -4,6 +4,7 @@ import errno
 import os
 import pty
 import re
+import select
 import signal
 import subprocess
 import termios
@@ -99,6 +100,46 @@ class HangUp(unittest.TestCase):
                     process.stderr.close()
                 done = subprocess.CompletedProcess(COMMAND, status, b"", report)
                 assert_report(self, done, errors={errno.EIO})
+
+
+def read_lines_left(descriptor, count):
+    """The next count reads of a terminal in line mode: a line each."""
+    got = []
+    for _ in range(count):
+        ready, _, _ = select.select([descriptor], [], [], TIMEOUT)
+        if not ready:
+            break
+        got.append(os.read(descriptor, 4096))
+    return got
+
+
+@needs_local_lookup
+@unix_only("Wine's console stands between the program and the terminal")
+class RestOfTheInput(unittest.TestCase):
+    def test_what_follows_a_byte_26_in_the_line_stays_for_the_next_reader(self):
+        """A terminal in line mode gives a whole line to a read; the program
+        takes it a byte at a time, up to the byte 26, and leaves the rest of
+        that line and the next line for whoever reads the terminal next."""
+        master, slave = pty.openpty()
+        try:
+            attributes = termios.tcgetattr(slave)
+            attributes[1] &= ~termios.OPOST
+            attributes[3] = (attributes[3] | termios.ICANON) & ~(termios.ISIG | termios.ECHO)
+            termios.tcsetattr(slave, termios.TCSANOW, attributes)
+            process = subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
+                                       stderr=subprocess.PIPE, start_new_session=True)
+            try:
+                read_until(master, PROMPT + b"\r\n", time.monotonic() + TIMEOUT)
+                os.write(master, b"ab\x1acd\nnext\n")
+                self.assertEqual(process.wait(timeout=TIMEOUT), 0)
+            finally:
+                process.kill()
+                process.wait()
+                process.stderr.close()
+            self.assertEqual(read_lines_left(slave, 2), [b"cd\n", b"next\n"])
+        finally:
+            os.close(slave)
+            os.close(master)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """What localip.exe says of itself to Windows: the oldest Windows it loads
-on, its protections, the DLLs it needs, its version resource and its
-application manifest, read from the file as Windows reads it."""
+on, its protections, the DLLs and functions it needs, its version resource
+and its application manifest, read from the file as Windows reads it."""
 
 import os
 import re
@@ -19,6 +19,35 @@ SUPPORTED_OS = {
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+
+# Functions of the system's DLLs that Windows XP SP3 lacks, by the version
+# that brought them: a program that imports one fails to load there.
+AFTER_XP = {
+    "Windows Vista": """
+        AcquireSRWLockExclusive AcquireSRWLockShared CancelIoEx CompareStringEx
+        CreateEventExA CreateEventExW CreateMutexExA CreateMutexExW
+        CreateSemaphoreExA CreateSemaphoreExW CreateSymbolicLinkA CreateSymbolicLinkW
+        CreateWaitableTimerExW FlsAlloc FlsFree FlsGetValue FlsSetValue
+        GetErrorMode GetFileInformationByHandleEx GetFinalPathNameByHandleA
+        GetFinalPathNameByHandleW GetLocaleInfoEx GetQueuedCompletionStatusEx
+        GetThreadId GetTickCount64 GetUserDefaultLocaleName InitOnceBeginInitialize
+        InitOnceComplete InitOnceExecuteOnce InitializeConditionVariable
+        InitializeCriticalSectionEx InitializeProcThreadAttributeList InitializeSRWLock
+        LCMapStringEx QueryFullProcessImageNameA QueryFullProcessImageNameW
+        ReleaseSRWLockExclusive ReleaseSRWLockShared SetFileInformationByHandle
+        SleepConditionVariableCS SleepConditionVariableSRW UpdateProcThreadAttribute
+        WakeAllConditionVariable WakeConditionVariable
+        """,
+    "Windows 7": """
+        CreateRemoteThreadEx GetCurrentProcessorNumberEx GetLogicalProcessorInformationEx
+        SetThreadGroupAffinity TryAcquireSRWLockExclusive TryAcquireSRWLockShared
+        """,
+    "Windows 8": """
+        AddDllDirectory CreateFile2 GetCurrentThreadStackLimits
+        GetSystemTimePreciseAsFileTime RemoveDllDirectory SetDefaultDllDirectories
+        WaitOnAddress WakeByAddressAll WakeByAddressSingle
+        """,
 }
 
 
@@ -50,12 +79,12 @@ class WindowsProgram(unittest.TestCase):
         cls.image = pefile.PE(PROGRAM)
         cls.resources = resources(cls.image)
 
-    def test_header_names_vista_and_keeps_the_protections(self):
+    def test_header_names_windows_xp_and_keeps_the_protections(self):
         header = self.image.OPTIONAL_HEADER
         self.assertEqual(header.Magic, PE32)
         self.assertEqual((header.MajorOperatingSystemVersion,
-                          header.MinorOperatingSystemVersion), (6, 0))
-        self.assertEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), (6, 0))
+                          header.MinorOperatingSystemVersion), (5, 1))
+        self.assertEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), (5, 1))
         self.assertEqual(header.Subsystem, pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"])
         protections = header.DllCharacteristics
         self.assertTrue(protections & pefile.DLL_CHARACTERISTICS[
@@ -67,6 +96,13 @@ class WindowsProgram(unittest.TestCase):
         names = [entry.dll.decode("ascii") for entry in self.image.DIRECTORY_ENTRY_IMPORT]
         self.assertEqual(sorted(name.upper() for name in names),
                          ["KERNEL32.DLL", "MSVCRT.DLL", "WSOCK32.DLL"])
+
+    def test_imports_nothing_that_came_after_windows_xp(self):
+        imported = {entry.name.decode("ascii")
+                    for dll in self.image.DIRECTORY_ENTRY_IMPORT for entry in dll.imports}
+        for version, names in AFTER_XP.items():
+            with self.subTest(version):
+                self.assertEqual(imported & set(names.split()), set())
 
     def test_version_resource(self):
         self.assertIn((RT_VERSION, 1), self.resources)
