@@ -9,7 +9,7 @@
 # usage: cmake -DSOURCE=DIR -DWORK=DIR -DCXX=COMPILER -DCXX_FLAGS=FLAGS
 #              -DREADELF=READELF -DPROGRAM=FILE -DSTATIC_RUNTIME=ON|OFF
 #              -P packager_build.cmake
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.21)
 
 # The shared C++ run-times the program may need: libstdc++, or libc++ or
 # its ABI library alone (all that a program that uses nothing of libc++
