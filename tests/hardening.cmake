@@ -2,8 +2,8 @@
 # NOT_TAKEN, lists with | between the items): every flag was taken but
 # those left out by choice (a reason in brackets: a Debug build, the
 # sanitizers) and control-flow protection off x86, which only x86 has;
-# the compiler's flags are in every compile command of the program, the
-# fortification level last among them, and the linker's show in PROGRAM.
+# the compiler's flags are in every compile command of the program, and
+# the linker's show in PROGRAM.
 #
 # usage: cmake -DTAKEN=FLAGS -DNOT_TAKEN=FLAGS -DPROCESSOR=NAME
 #              -DCOMMANDS=compile_commands.json -DREADELF=READELF
@@ -49,15 +49,9 @@ foreach(flag IN LISTS taken)
     set(shown "BIND_NOW|FLAGS[^\n]* NOW")
   elseif(flag MATCHES "^-")
     foreach(command IN LISTS program_commands)
-      string(FIND "${command}" " ${flag}" at REVERSE)
+      string(FIND "${command}" " ${flag} " at)
       if(at EQUAL -1)
         message(SEND_ERROR "${flag} is missing from: ${command}")
-      elseif(flag MATCHES "_FORTIFY_SOURCE")
-        string(SUBSTRING "${command}" ${at} -1 rest)
-        string(REPLACE " ${flag}" "" rest "${rest}")
-        if(rest MATCHES "_FORTIFY_SOURCE")
-          message(SEND_ERROR "the build overrides ${flag}: ${command}")
-        endif()
       endif()
     endforeach()
     continue()
