@@ -15,6 +15,8 @@ import time
 import unittest
 
 PROGRAM = os.environ.get("LOCALIP", "")
+if not PROGRAM:
+    sys.exit("set LOCALIP to the program to test")
 LAUNCHER = shlex.split(os.environ.get("LOCALIP_LAUNCHER", ""))
 COMMAND = LAUNCHER + [PROGRAM]
 PROGRAM_NAME = os.path.basename(PROGRAM)
@@ -146,28 +148,7 @@ def needs_local_lookup(test_class):
     )(test_class)
 
 
-def skipped_cases(result, module):
-    """One line for each case that was skipped: SKIPPED CASE: REASON, the
-    case named module.Class.test; the test command's summary collects
-    these lines (tools/skipped-cases)."""
-    for test, reason in result.skipped:
-        case = test.id().replace("__main__.", module + ".")
-        yield "SKIPPED %s: %s" % (case, " ".join(str(reason).split()))
-
-
 def main():
-    """Runs the calling module's tests and names every case it skipped;
-    exit 77 when every one was skipped."""
-    if not PROGRAM:
-        sys.exit("set LOCALIP to the program to test")
-    program = unittest.main(exit=False, verbosity=2)
-    result = program.result
-    module = os.path.splitext(os.path.basename(sys.argv[0]))[0]
-    for line in skipped_cases(result, module):
-        print(line)
-    sys.stdout.flush()
-    if not result.wasSuccessful():
-        sys.exit(1)
-    if result.testsRun and len(result.skipped) == result.testsRun:
-        sys.exit(77)
-    sys.exit(0)
+    """Runs the calling module's tests by themselves, with unittest; the
+    test command runs them with pytest (see tests/e2e/pytest.ini)."""
+    unittest.main(verbosity=2)

@@ -8,11 +8,9 @@ address in place of a loopback answer). A test can instead have the
 loopback interface up, and with it a name server inside the namespace that
 reads every query and never answers."""
 
-import fcntl
 import os
 import shutil
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
@@ -39,12 +37,10 @@ exec "$@"
 # The resolver's configuration when a test gives none: no name server.
 NO_NAME_SERVER = "options timeout:1 attempts:1\n"
 
-SIOCGIFFLAGS, SIOCSIFFLAGS, SIOCSIFADDR, IFF_UP = 0x8913, 0x8914, 0x8916, 0x1
-
 
 def why_missing():
     """Why the namespaces cannot be had here, or None when they can."""
-    for tool in ("unshare", "hostname", "mount"):
+    for tool in ("unshare", "hostname", "mount", "ip"):
         if not shutil.which(tool):
             return tool + " is not installed"
     for path in ("/etc/hosts", "/etc/nsswitch.conf", "/etc/resolv.conf"):
@@ -100,21 +96,12 @@ def run_as(host_name, hosts, command, nsswitch_hosts="files", resolv_conf=NO_NAM
             timeout=TIMEOUT, **options)
 
 
-def interface_up(control, name):
-    request = struct.pack("16sH14x", name, 0)
-    flags = struct.unpack_from("16xH", fcntl.ioctl(control, SIOCGIFFLAGS, request))[0]
-    fcntl.ioctl(control, SIOCSIFFLAGS, struct.pack("16sH14x", name, flags | IFF_UP))
-
-
 def bring_loopback_up():
     """Sets this network namespace's loopback interface up, with 127.0.0.2
     as a second address."""
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
-        interface_up(control, b"lo")
-        address = struct.pack("16sHH4s8x", b"lo:1", socket.AF_INET, 0,
-                              socket.inet_aton("127.0.0.2"))
-        fcntl.ioctl(control, SIOCSIFADDR, address)
-        interface_up(control, b"lo:1")
+    for command in (["ip", "link", "set", "lo", "up"],
+                    ["ip", "address", "add", "127.0.0.2/8", "dev", "lo", "label", "lo:1"]):
+        subprocess.run(command, check=True, timeout=TIMEOUT)
 
 
 def run_inside(count_file, command):

@@ -79,7 +79,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 import namespaces
@@ -95,7 +94,7 @@ BUILT_IN_NAME = "localip"
 
 # A hang reaches the time limit; a spin, the processor time limit.
 RUN_TIMEOUT = 60
-PROCESSOR_LIMIT = 10.0
+PROCESSOR_LIMIT = 10
 # Faults in a run at most: one, then one more in each call that handling
 # a fault added.
 DEPTH = 3
@@ -261,39 +260,25 @@ class Case:
         return "%s: %s" % (self.variant, ", then ".join(map(str, self.faults)))
 
 
-Result = collections.namedtuple("Result", "returncode stdout stderr processor timed_out")
+Result = collections.namedtuple("Result", "returncode stdout stderr timed_out")
 
 
-def run_watched(command, stdin_path):
-    """Runs command to its end, or kills it after RUN_TIMEOUT; the
-    processor time is that of the command and every process it waited
-    for."""
+def run_limited(command, stdin_path):
+    """Runs command to its end, or kills it after RUN_TIMEOUT; each of its
+    processes gets SIGXCPU once it has used PROCESSOR_LIMIT seconds of
+    processor time."""
+    limit = ["prlimit", "--cpu=%d:%d" % (PROCESSOR_LIMIT, PROCESSOR_LIMIT + 1)]
     with open(stdin_path, "rb") as stdin, tempfile.TemporaryFile() as out, \
             tempfile.TemporaryFile() as err:
-        process = subprocess.Popen(command, stdin=stdin, stdout=out, stderr=err)
-        lock = threading.Lock()
-        state = {"ended": False, "killed": False}
-
-        def kill():
-            with lock:
-                if not state["ended"]:
-                    state["killed"] = True
-                    os.kill(process.pid, signal.SIGKILL)
-
-        timer = threading.Timer(RUN_TIMEOUT, kill)
-        timer.start()
-        # Waited for without reaping first, so that the timer never kills
-        # another process that took over the number.
-        os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOWAIT)
-        with lock:
-            state["ended"] = True
-        timer.cancel()
-        _, status, usage = os.wait4(process.pid, 0)
-        process.returncode = os.waitstatus_to_exitcode(status)
+        try:
+            returncode = subprocess.run(limit + command, stdin=stdin, stdout=out, stderr=err,
+                                        timeout=RUN_TIMEOUT).returncode
+            timed_out = False
+        except subprocess.TimeoutExpired:
+            returncode, timed_out = -signal.SIGKILL, True
         out.seek(0)
         err.seek(0)
-        return Result(process.returncode, out.read(), err.read(),
-                      usage.ru_utime + usage.ru_stime, state["killed"])
+        return Result(returncode, out.read(), err.read(), timed_out)
 
 
 def why_strace_cannot():
@@ -303,8 +288,9 @@ def why_strace_cannot():
     if SANITIZED:
         return "LeakSanitizer's check at exit stops the program with ptrace, which " \
                "it cannot have under strace"
-    if not shutil.which("strace"):
-        return "strace is not installed"
+    for tool in ("strace", "prlimit"):
+        if not shutil.which(tool):
+            return tool + " is not installed"
     missing = namespaces.why_missing()
     if missing:
         return missing
@@ -326,6 +312,8 @@ def summary(result):
     """How a run ended, in a few words."""
     if result.timed_out:
         return "hung"
+    if result.returncode == -signal.SIGXCPU:
+        return "spun"
     if result.returncode < 0:
         return "killed by signal %d" % -result.returncode
     text = "status %d, %d lines out" % (result.returncode, result.stdout.count(b"\r\n"))
@@ -336,9 +324,9 @@ def summary(result):
 
 
 def description(result):
-    return "status %d%s, %.2f s of processor time\nstdout: %r\nstderr: %r" % (
+    return "status %d%s\nstdout: %r\nstderr: %r" % (
         result.returncode, " (killed after %d s)" % RUN_TIMEOUT if result.timed_out else "",
-        result.processor, result.stdout, result.stderr)
+        result.stdout, result.stderr)
 
 
 @unittest.skipIf(MISSING, MISSING)
@@ -370,12 +358,12 @@ class InjectedFaults(unittest.TestCase):
         stdin = self.stdin_paths[case.variant]
         if not traced:
             names = sorted({fault.call.name for fault in case.faults})
-            case.result = run_watched(
+            case.result = run_limited(
                 command + ["-o", os.devnull, "-e", "trace=" + ",".join(names)] + COMMAND,
                 stdin)
             return case
         with tempfile.NamedTemporaryFile(dir=self.folder.name, suffix=".trace") as trace:
-            case.result = run_watched(command + ["-o", trace.name] + COMMAND, stdin)
+            case.result = run_limited(command + ["-o", trace.name] + COMMAND, stdin)
             with open(trace.name, encoding="latin-1") as file:
                 case.trace = parse_trace(file.read())
         return case
@@ -500,8 +488,9 @@ class InjectedFaults(unittest.TestCase):
         fault = case.fault
         call = fault.call
         self.assertFalse(done.timed_out, "hung: " + description(done))
+        self.assertNotEqual(done.returncode, -signal.SIGXCPU,
+                            "spun: %d s of processor time: " % PROCESSOR_LIMIT + description(done))
         self.assertGreaterEqual(done.returncode, 0, "killed by a signal: " + description(done))
-        self.assertLess(done.processor, PROCESSOR_LIMIT, "spun: " + description(done))
 
         if fault.count is not None:
             # A short write: the bytes said to be written are missing, the

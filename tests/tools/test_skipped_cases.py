@@ -1,11 +1,11 @@
 """The test command's list of skipped cases (tools/skipped-cases), read
-from the results that CTest writes for a project with each kind of skip:
-cases of an end-to-end module skipped under localip_run.main(), a
-GoogleTest test that GTEST_SKIP skipped, and a CTest test that skipped
-itself whole.
+from the results that CTest, pytest and GoogleTest write for a project
+with each kind of skip: cases of a test module run as the end-to-end
+modules are (tests/pytest_module.cmake, tests/e2e/pytest.ini), some and
+all of them skipped, a GoogleTest test that GTEST_SKIP skipped, and a
+CTest test that skipped itself whole.
 
-The environment gives CMAKE and CTEST, the tools, CXX, the compiler, and
-CTEST_CUSTOM, the settings for CTest that the project's build writes."""
+The environment gives CMAKE and CTEST, the tools, and CXX, the compiler."""
 
 import os
 import shutil
@@ -13,20 +13,23 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-PROJECT = """cmake_minimum_required(VERSION 3.20)
+PROJECT = """cmake_minimum_required(VERSION 3.21)
 project(skips CXX)
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include({top}/tests/pytest_module.cmake)
+set(results ${{CMAKE_BINARY_DIR}}/results)
 add_executable(unit unit.cpp)
 target_link_libraries(unit PRIVATE GTest::gtest_main)
-gtest_discover_tests(unit)
-add_test(NAME e2e.module COMMAND "{python}" ${{CMAKE_CURRENT_SOURCE_DIR}}/module.py)
-set_tests_properties(e2e.module PROPERTIES SKIP_RETURN_CODE 77
-                     ENVIRONMENT "LOCALIP=/bin/true;PYTHONPATH={e2e}")
+gtest_discover_tests(unit XML_OUTPUT_DIR ${{results}})
+foreach(module some_skipped all_skipped one_fails)
+  localip_pytest_module(${{module}} "{python}" ${{CMAKE_SOURCE_DIR}}/${{module}}.py ${{results}})
+endforeach()
 add_test(NAME whole COMMAND "{python}" -c "raise SystemExit(77)")
 set_tests_properties(whole PROPERTIES SKIP_RETURN_CODE 77)
 """
@@ -36,27 +39,40 @@ TEST(Suite, Runs) { EXPECT_EQ(1, 1); }
 TEST(Suite, Skips) { GTEST_SKIP() << "no such device here"; }
 """
 
-MODULE = """import unittest
-from localip_run import main
+MODULES = {
+    "some_skipped": """import unittest
 
 class Cases(unittest.TestCase):
     def test_runs(self):
-        # More than CTest keeps of a passing test's output by default.
-        print("output " * 1000)
+        for case in ("first", "second"):
+            with self.subTest(case):
+                pass
 
     @unittest.skip("a tool is missing")
     def test_skips(self):
         pass
+""",
+    "all_skipped": """import unittest
 
-    def test_skips_one_of_two(self):
-        for case in ("first", "second"):
-            with self.subTest(case):
-                if case == "second":
-                    self.skipTest("not here")
+@unittest.skip("no namespaces here")
+class Cases(unittest.TestCase):
+    def test_one(self):
+        pass
 
-if __name__ == "__main__":
-    main()
-"""
+    def test_two(self):
+        pass
+""",
+    "one_fails": """import unittest
+
+class Cases(unittest.TestCase):
+    def test_fails(self):
+        self.fail("as it should")
+
+    @unittest.skip("not here")
+    def test_skips(self):
+        pass
+""",
+}
 
 
 class SkippedCases(unittest.TestCase):
@@ -64,29 +80,36 @@ class SkippedCases(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             source, build = os.path.join(folder, "source"), os.path.join(folder, "build")
             os.mkdir(source)
-            files = {
-                "CMakeLists.txt": PROJECT.format(python=sys.executable,
-                                                 e2e=os.path.join(TOP, "tests", "e2e")),
-                "unit.cpp": UNIT,
-                "module.py": MODULE,
-            }
+            shutil.copy(os.path.join(TOP, "tests", "e2e", "pytest.ini"), source)
+            files = {"CMakeLists.txt": PROJECT.format(top=TOP, python=sys.executable),
+                     "unit.cpp": UNIT}
+            files.update((module + ".py", text) for module, text in MODULES.items())
             for name, text in files.items():
                 with open(os.path.join(source, name), "w", encoding="utf-8") as file:
                     file.write(text)
-            for command in ([os.environ.get("CMAKE", "cmake"), "-S", source, "-B", build,
+            cmake = os.environ.get("CMAKE", "cmake")
+            for command in ([cmake, "-S", source, "-B", build,
                              "-DCMAKE_CXX_COMPILER=" + os.environ.get("CXX", "c++")],
-                            [os.environ.get("CMAKE", "cmake"), "--build", build]):
+                            [cmake, "--build", build]):
                 subprocess.run(command, check=True, capture_output=True)
-            shutil.copy(os.environ["CTEST_CUSTOM"], build)
             junit = os.path.join(folder, "a-leg.xml")
-            subprocess.run([os.environ.get("CTEST", "ctest"), "--test-dir", build,
-                            "--output-junit", junit], check=True, capture_output=True)
-            done = subprocess.run([os.path.join(TOP, "tools", "skipped-cases"), junit],
-                                  check=True, capture_output=True, text=True)
-        self.assertEqual(sorted(done.stdout.splitlines()), [
+            done = subprocess.run([os.environ.get("CTEST", "ctest"), "--test-dir", build,
+                                   "--output-junit", junit], capture_output=True, text=True)
+            self.assertNotEqual(done.returncode, 0, "the failing module failed nothing")
+            status = {test.get("name"): test.get("status")
+                      for test in ElementTree.parse(junit).iter("testcase")}
+            listed = subprocess.run([os.path.join(TOP, "tools", "skipped-cases"), "a-leg",
+                                     junit, os.path.join(build, "results")],
+                                    check=True, capture_output=True, text=True)
+        self.assertEqual(status, {"Suite.Runs": "run", "Suite.Skips": "notrun",
+                                  "some_skipped": "run", "all_skipped": "notrun",
+                                  "one_fails": "fail", "whole": "notrun"})
+        self.assertEqual(sorted(listed.stdout.splitlines()), [
             "a-leg: Suite.Skips: no such device here",
-            "a-leg: module.Cases.test_skips: a tool is missing",
-            "a-leg: module.Cases.test_skips_one_of_two [second]: not here",
+            "a-leg: all_skipped.Cases.test_one: no namespaces here",
+            "a-leg: all_skipped.Cases.test_two: no namespaces here",
+            "a-leg: one_fails.Cases.test_skips: not here",
+            "a-leg: some_skipped.Cases.test_skips: a tool is missing",
             "a-leg: whole: not run (SKIP_RETURN_CODE=77)",
         ])
 
