@@ -34,6 +34,11 @@ bench: build
 dist:
 	tools/dist
 
-# Every preset's build folder is build/ or build-*/.
+# What the builds leave in the source folder: every preset's build folder
+# (build/ or build-*/, and BUILD), the packagers' example's build-package/
+# and staging/, and the release files in dist/. Each one there is named as
+# it goes.
 clean:
-	rm -rf dist $(BUILD) build build-*/
+	@for folder in $(BUILD) build build-*/ staging dist; do \
+	    if [ -e "$$folder" ]; then echo "removing $${folder%/}/"; rm -rf "$$folder"; fi; \
+	done

@@ -7,11 +7,30 @@ import tempfile
 import unittest
 
 import namespaces
-from localip_run import COMMAND, NO_ADDRESS, PROMPT, lines, main
+from localip_run import COMMAND, NO_ADDRESS, PROMPT, WINDOWS, lines, main
 
 MISSING = namespaces.why_missing()
-# The README's check of what the resolver finds for this host's name.
+# What the resolver finds for this host's name: the README's check, which
+# lists every address of the name, IPv6 ones too; and getent's, which
+# lists IPv4 addresses only, and only on a machine with an IPv4 address
+# besides the loopback's.
+HOSTNAME_I = ["hostname", "-i"]
 GETENT = ["sh", "-c", 'getent ahostsv4 "$(hostname)"']
+# The networks a command runs in, made inside the namespaces before it: the
+# loopback alone, as on a machine with no network; or with a network card
+# too, at 192.0.2.2, the far end of a virtual cable.
+LOOPBACK_ONLY = "ip link set lo up"
+NETWORK_CARD = LOOPBACK_ONLY + """
+ip link add eth0 type veth peer name eth1
+ip address add 192.0.2.2/24 dev eth0
+ip link set eth0 up
+ip link set eth1 up"""
+CARD_ADDRESS = (b"in_addr: 20200C0", b"inet_ntoa(in_addr): 192.0.2.2")
+
+
+def in_network(network, command):
+    """command, run once network is made."""
+    return ["sh", "-c", 'set -e\n%s\nexec "$@"' % network, "sh", *command]
 
 
 @unittest.skipIf(MISSING, MISSING)
@@ -84,6 +103,53 @@ class OwnHostsFile(unittest.TestCase):
                 else:
                     self.assertEqual(done.returncode, 0, done.stderr)
                     self.assertEqual(listed[0], expected[1].split(b": ")[1])
+
+    @unittest.skipUnless(shutil.which("ip"), "ip (iproute2) is not installed")
+    def test_hostname_i_finds_what_localip_shows(self):
+        """hostname -i lists the address that localip shows, an entry ::1
+        standing for 127.0.0.1, and no IPv4 address where localip shows
+        none: with the loopback alone too, where getent ahostsv4 finds
+        nothing even for the hosts file's own line."""
+        for what, hosts, switch, expected in self.ADDRESS_CASES:
+            with self.subTest(what):
+                done = namespaces.run_as("pc1", hosts, in_network(LOOPBACK_ONLY, HOSTNAME_I),
+                                         nsswitch_hosts=switch)
+                listed = [b"127.0.0.1" if address == b"::1" else address
+                          for address in done.stdout.split()]
+                ipv4 = [address for address in listed if b":" not in address]
+                if expected is None:
+                    self.assertEqual(ipv4, [])
+                else:
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertIn(expected[1].split(b": ")[1], ipv4)
+                getent = namespaces.run_as("pc1", hosts, in_network(LOOPBACK_ONLY, GETENT),
+                                           nsswitch_hosts=switch)
+                self.assertEqual((getent.returncode, getent.stdout), (2, b""))
+
+    @unittest.skipUnless(shutil.which("ip"), "ip (iproute2) is not installed")
+    def test_own_name_with_a_network_card(self):
+        """With a network card, the name that the hosts file gives a
+        loopback address, or none: the C library answers from the hosts
+        file, Windows from its adapters, with the card's address."""
+        cases = [
+            ("Debian's 127.0.1.1 line", "127.0.0.1 localhost\n127.0.1.1 pc1\n",
+             (b"in_addr: 101007F", b"inet_ntoa(in_addr): 127.0.1.1")),
+            ("the loopback's own line", "127.0.0.1 localhost pc1\n",
+             (b"in_addr: 100007F", b"inet_ntoa(in_addr): 127.0.0.1")),
+            ("no line for the name", "127.0.0.1 localhost\n", None),
+        ]
+        for what, hosts, expected in cases:
+            with self.subTest(what):
+                done = namespaces.run_as("pc1", hosts, in_network(NETWORK_CARD, COMMAND))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                got = lines(done.stdout)
+                if WINDOWS:
+                    self.assertEqual(tuple(got[7:9]), CARD_ADDRESS)
+                elif expected is None:
+                    self.assertEqual(got[6:], [b"gethostbyname: 00000000",
+                                               NO_ADDRESS, b"", PROMPT])
+                else:
+                    self.assertEqual(tuple(got[7:9]), expected)
 
     def test_name_server_that_never_answers(self):
         # The name is not in the hosts file, so the resolver asks the name
