@@ -22,6 +22,7 @@ else:
         "closed output": {errno.EBADF},
         "broken pipe": {errno.EPIPE},
         "closed input": {errno.EBADF},
+        "write-only input": {errno.EBADF},
         "directory input": {errno.EISDIR},
     }
 
@@ -56,6 +57,7 @@ class ConsoleFailure(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             cases = [
                 ("closed input", "<&-"),
+                ("write-only input", "0>/dev/null"),
                 ("directory input", '<"' + folder + '"'),
             ]
             for case, redirections in cases:

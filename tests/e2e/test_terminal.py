@@ -5,8 +5,10 @@ import os
 import pty
 import re
 import select
+import shutil
 import signal
 import subprocess
+import tempfile
 import termios
 import time
 import unittest
@@ -100,6 +102,35 @@ class HangUp(unittest.TestCase):
                     process.stderr.close()
                 done = subprocess.CompletedProcess(COMMAND, status, b"", report)
                 assert_report(self, done, errors={errno.EIO})
+
+
+@needs_local_lookup
+@unix_only("Wine's console stands between the program and the terminal")
+class NoHangUp(unittest.TestCase):
+    @unittest.skipUnless(shutil.which("nohup"), "nohup is not installed")
+    def test_nohup_at_a_terminal_gives_an_input_that_cannot_be_read(self):
+        """nohup puts a write-only input in place of the terminal and the
+        output in nohup.out: the run stops at once, at the wait, with the
+        report of error 9 after the eleven lines."""
+        master, slave = pty.openpty()
+        try:
+            with tempfile.TemporaryDirectory() as folder:
+                process = subprocess.Popen(["nohup"] + COMMAND, stdin=slave, stdout=slave,
+                                           stderr=slave, cwd=folder, start_new_session=True)
+                try:
+                    status = process.wait(timeout=TIMEOUT)
+                finally:
+                    process.kill()
+                    process.wait()
+                with open(os.path.join(folder, "nohup.out"), "rb") as file:
+                    written = file.read()
+        finally:
+            os.close(slave)
+            os.close(master)
+        output, report_at, report = written.partition(b"Exception IOError")
+        self.assertEqual(len(lines(output)), 11, written)
+        done = subprocess.CompletedProcess(COMMAND, status, b"", report_at + report)
+        assert_report(self, done, errors={errno.EBADF})
 
 
 def read_lines_left(descriptor, count):
