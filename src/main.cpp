@@ -7,7 +7,8 @@
 int main()
 {
     StartConsole();
-    WriteLine("An example program get the IP address of this computer. Used wsock32.dll.");
+    WriteLine(
+        "An example program get the IP address of this computer. Used wsock32.dll.");
     WriteLine("");
     WriteLine("Called function: returned result");
     WriteLine("");

@@ -6,13 +6,14 @@
 #include <link.h>
 
 // Defined by the linker; the reserved name is its own.
-extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" const ElfW(Ehdr) __ehdr_start;
 
 std::uintptr_t ImageOffset(const void* code) noexcept
 {
     const ElfW(Ehdr)& header = __ehdr_start;
-    const auto loaded_at = reinterpret_cast<std::uintptr_t>(&header);
-    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(loaded_at + header.e_phoff);
+    const auto* image = reinterpret_cast<const unsigned char*>(&header);
+    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(image + header.e_phoff);
     // The segment that holds the header, from the file's start: 0 in a
     // position-independent program, a fixed address in any other.
     std::uintptr_t linked_at = 0;
@@ -22,5 +23,6 @@ std::uintptr_t ImageOffset(const void* code) noexcept
             break;
         }
     }
+    const auto loaded_at = reinterpret_cast<std::uintptr_t>(image);
     return reinterpret_cast<std::uintptr_t>(code) - (loaded_at - linked_at);
 }

@@ -7,7 +7,8 @@
 #include <windows.h>
 
 // Defined by the linker; the reserved name is its own.
-extern "C" const IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" const IMAGE_DOS_HEADER __ImageBase;
 
 std::uintptr_t ImageOffset(const void* code) noexcept
 {

@@ -31,7 +31,8 @@ protected:
     {
         result.size = 0;
         result.Append(kUntouched);
-        output = Capture(STDOUT_FILENO, [this] { QueryLocalAddress(result); }, read_only);
+        output = Capture(
+            STDOUT_FILENO, [this] { QueryLocalAddress(result); }, read_only);
     }
 
     std::string Result() const { return std::string(result.View()); }

@@ -14,8 +14,12 @@ TEST(SocketsStartup, ReadyFromVersionOneOneOn)
         int code;
     };
     const Case cases[] = {
-        {0, 0, WSAVERNOTSUPPORTED}, {0, 9, WSAVERNOTSUPPORTED}, {1, 0, WSAVERNOTSUPPORTED},
-        {1, 1, 0},                  {1, 2, 0},                  {2, 0, 0},
+        {0, 0, WSAVERNOTSUPPORTED},
+        {0, 9, WSAVERNOTSUPPORTED},
+        {1, 0, WSAVERNOTSUPPORTED},
+        {1, 1, 0},
+        {1, 2, 0},
+        {2, 0, 0},
         {2, 2, 0},
     };
     for (const Case& c : cases) {

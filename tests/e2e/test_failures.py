@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from localip_run import (BANNER, COMMAND, PROGRAM, PROMPT, REPORT, TIMEOUT, WINDOWS,
+from localip_run import (COMMAND, PROGRAM, PROMPT, REPORT, TIMEOUT, WINDOWS,
                          assert_report, lines, main, needs_local_lookup, run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
@@ -150,12 +150,14 @@ class ReportAddress(unittest.TestCase):
         if said is None:
             return  # this addr2line does not read the program's kind of file
         self.assertEqual(said[0], "main")
-        # With the build's debugging information, the line of the call.
+        # With the build's debugging information, the line of the call: the
+        # first line of main's file that writes a line.
         source, _, number = said[1].rpartition(":")
         if os.path.isfile(source) and number.isdigit():
             with open(source, "rb") as file:
-                line = file.read().splitlines()[int(number) - 1]
-            self.assertIn(BANNER, line)
+                calls = [at for at, line in enumerate(file, 1) if b"WriteLine(" in line]
+            self.assertEqual(int(number), calls[0], said)
+
 
 if __name__ == "__main__":
     main()
