@@ -22,6 +22,10 @@ std::string Capture(int descriptor, const std::function<void()>& run, bool read_
         if (file == nullptr)
             return {};
     }
+    // Gone from the folder at once where the system allows it (not on
+    // Windows), so that a death test's child, which ends inside run, leaves
+    // no file behind.
+    const bool removed = std::remove(path.c_str()) == 0;
     std::fflush(stdout);
     std::fflush(stderr);
     const int saved = dup(descriptor);
@@ -34,6 +38,7 @@ std::string Capture(int descriptor, const std::function<void()>& run, bool read_
     for (int c; (c = std::fgetc(file)) != EOF;)
         written += static_cast<char>(c);
     std::fclose(file);
-    std::remove(path.c_str());
+    if (!removed)
+        std::remove(path.c_str());
     return written;
 }
