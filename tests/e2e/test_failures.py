@@ -91,12 +91,8 @@ def elf_functions(program):
 
 def windows_image_base(program):
     """The base that a Windows program's header asks to be loaded at."""
-    with open(program, "rb") as file:
-        image = file.read(4096)
-    header = int.from_bytes(image[0x3C:0x40], "little")
-    # The optional header of a PE32 file follows the file header; its image
-    # base is at byte 28 of it.
-    return int.from_bytes(image[header + 24 + 28:header + 24 + 32], "little")
+    import pefile  # the Windows leg's Python has it; the others need not
+    return pefile.PE(program, fast_load=True).OPTIONAL_HEADER.ImageBase
 
 
 def pe_function_at(program, address):

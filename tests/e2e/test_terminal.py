@@ -27,19 +27,32 @@ def visible(screen):
     return CONTROL.sub(b"", screen)
 
 
-def start_on_terminal(raw_input, **options):
-    """Starts the program on a new pseudo-terminal whose output is passed
-    on as it is (no CR added before LF); with raw_input, the terminal is
-    left as a crashed full-screen program may leave it: not in line mode,
-    with a read that returns at once, and empty, when nothing has come."""
+def open_terminal(change_modes=None):
+    """A new pseudo-terminal, (master, slave), whose output is passed on
+    as it is (no CR added before LF), its modes (termios.tcgetattr's list)
+    changed further by change_modes."""
     master, slave = pty.openpty()
     attributes = termios.tcgetattr(slave)
     attributes[1] &= ~termios.OPOST
-    if raw_input:
-        attributes[3] &= ~(termios.ICANON | termios.ECHO)
-        attributes[6][termios.VMIN] = 0
-        attributes[6][termios.VTIME] = 0
+    if change_modes:
+        change_modes(attributes)
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    return master, slave
+
+
+def raw_modes(attributes):
+    """As a crashed full-screen program may leave a terminal: not in line
+    mode, with a read that returns at once, and empty, when nothing has
+    come."""
+    attributes[3] &= ~(termios.ICANON | termios.ECHO)
+    attributes[6][termios.VMIN] = 0
+    attributes[6][termios.VTIME] = 0
+
+
+def start_on_terminal(raw_input, **options):
+    """Starts the program on a new terminal (open_terminal), with
+    raw_input in raw_modes."""
+    master, slave = open_terminal(raw_modes if raw_input else None)
     options.setdefault("stderr", slave)
     process = subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
                                start_new_session=True, **options)
@@ -151,12 +164,11 @@ class RestOfTheInput(unittest.TestCase):
         """A terminal in line mode gives a whole line to a read; the program
         takes it a byte at a time, up to the byte 26, and leaves the rest of
         that line and the next line for whoever reads the terminal next."""
-        master, slave = pty.openpty()
-        try:
-            attributes = termios.tcgetattr(slave)
-            attributes[1] &= ~termios.OPOST
+        def line_mode_without_signals(attributes):
             attributes[3] = (attributes[3] | termios.ICANON) & ~(termios.ISIG | termios.ECHO)
-            termios.tcsetattr(slave, termios.TCSANOW, attributes)
+
+        master, slave = open_terminal(line_mode_without_signals)
+        try:
             process = subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
                                        stderr=subprocess.PIPE, start_new_session=True)
             try:
