@@ -70,7 +70,8 @@ function(check_fortification build flag)
 endfunction()
 
 # configure(BUILD ARGUMENT...): configures SOURCE in BUILD, a folder of
-# its own, as a package build does: without the tests.
+# its own, as a package build does: without the tests, which then need
+# none of their tools and define no test.
 function(configure build)
   file(REMOVE_RECURSE ${build})
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${build} -DCMAKE_BUILD_TYPE=None
@@ -79,6 +80,12 @@ function(configure build)
   if(failed)
     message(FATAL_ERROR "configuring ${build} with CXXFLAGS=$ENV{CXXFLAGS} "
                         "LDFLAGS=$ENV{LDFLAGS} ${ARGN} failed:\n${output}")
+  endif()
+  # Without the tests: neither GoogleTest nor Python looked for, no test.
+  file(STRINGS ${build}/CMakeCache.txt looked_for REGEX "^(GTest|Python3?)_")
+  if(looked_for OR EXISTS ${build}/CTestTestfile.cmake)
+    message(FATAL_ERROR "-DBUILD_TESTING=OFF still looks for the tests' tools or "
+                        "defines tests in ${build}: ${looked_for}")
   endif()
 endfunction()
 
