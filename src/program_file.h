@@ -28,7 +28,8 @@ inline std::string_view CopyBaseName(std::string_view path, std::string_view sep
                            [c](char separator) { return c == separator; });
     };
     const auto last = std::find_if(path.rbegin(), path.rend(), is_separator);
-    const std::string_view name = TextAfter(path, static_cast<std::size_t>(path.rend() - last));
+    const std::string_view name =
+        TextAfter(path, static_cast<std::size_t>(path.rend() - last));
     const std::size_t copied = name.size() < size ? name.size() : size;
     std::char_traits<char>::copy(buffer, name.data(), copied);
     return {buffer, copied};
