@@ -6,6 +6,7 @@
 #include "fixed_text.h"
 #include "program_image.h"
 #include "std_handles.h"
+#include "text_view.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void WriteOut(LineText& line, const void* caller)
 void Put(LineText& line, std::string_view piece, const void* caller)
 {
     for (;;) {
-        piece.remove_prefix(line.Append(piece));
+        piece = TextAfter(piece, line.Append(piece));
         if (piece.empty())
             return;
         WriteOut(line, caller);

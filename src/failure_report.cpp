@@ -4,6 +4,7 @@
 #include "number_text.h"
 #include "program_file.h"
 #include "std_handles.h"
+#include "text_view.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ void ReportFailure(std::string_view kind, std::string_view message,
     const std::size_t used = report.size + kEnding;
     const std::size_t room = used < sizeof report.data ? sizeof report.data - used : 0;
     report.Append({message.data(), message.size() < room ? message.size() : room});
-    if (message.empty() || message.back() != '.')
+    // The message's last byte, or nothing when it is empty.
+    if (TextAfter(message, message.size() - 1) != ".")
         report.Append(".");
     report.Append(kLineEnd);
     report.Append(kLineEnd);

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "text_view.h"
 
 // Room for the longest file name that a folder can hold.
 constexpr std::size_t kFileNameSize = 256;
@@ -24,13 +27,11 @@ inline std::string_view CopyBaseName(std::string_view path, std::string_view sep
         return std::any_of(separators.begin(), separators.end(),
                            [c](char separator) { return c == separator; });
     };
-    std::size_t start = path.size();
-    while (start > 0 && !is_separator(path[start - 1]))
-        --start;
-    path.remove_prefix(start);
-    std::size_t copied = 0;
-    for (; copied < path.size() && copied < size; ++copied)
-        buffer[copied] = path[copied];
+    const auto last = std::find_if(path.rbegin(), path.rend(), is_separator);
+    const std::string_view name =
+        TextAfter(path, static_cast<std::size_t>(path.rend() - last));
+    const std::size_t copied = name.size() < size ? name.size() : size;
+    std::char_traits<char>::copy(buffer, name.data(), copied);
     return {buffer, copied};
 }
 

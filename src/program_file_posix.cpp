@@ -7,6 +7,8 @@
 
 #include <climits>
 
+#include "text_view.h"
+
 namespace {
 
 constexpr std::string_view kBuiltInName = "localip";
@@ -20,13 +22,11 @@ std::string_view WithoutDeletedMark(const char* path, std::size_t length)
     std::string_view full(path, length);
     if (full.size() <= kDeletedMark.size())
         return full;
-    std::string_view ending = full;
-    ending.remove_prefix(full.size() - kDeletedMark.size());
+    const std::size_t kept = full.size() - kDeletedMark.size();
     struct stat status {};
-    if (ending != kDeletedMark || lstat(path, &status) == 0)
+    if (TextAfter(full, kept) != kDeletedMark || lstat(path, &status) == 0)
         return full;
-    full.remove_suffix(kDeletedMark.size());
-    return full;
+    return TextBefore(full, kept);
 }
 
 }  // namespace

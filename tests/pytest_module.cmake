@@ -1,9 +1,10 @@
-# localip_pytest_module(NAME PYTHON MODULE RESULTS): a CTest test NAME that
-# runs the test module MODULE under pytest with PYTHON and writes its
-# results in JUnit form to RESULTS/NAME.xml. When every case of the module
-# was skipped, CTest shows the test as skipped, by pytest's last line.
+# localip_pytest_module(NAME PYTHON MODULE RESULTS [LABEL...]): a CTest
+# test NAME that runs the test module MODULE under pytest with PYTHON and
+# writes its results in JUnit form to RESULTS/NAME.xml, with the CTest
+# labels given (ctest -L, -LE). When every case of the module was skipped,
+# CTest shows the test as skipped, by pytest's last line.
 function(localip_pytest_module name python module results)
   add_test(NAME ${name} COMMAND ${python} -m pytest --junitxml=${results}/${name}.xml ${module})
-  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION
+  set_tests_properties(${name} PROPERTIES LABELS "${ARGN}" SKIP_REGULAR_EXPRESSION
                        "=+ [0-9]+ skipped(, [0-9]+ warnings?)? in [0-9.]+s =+")
 endfunction()

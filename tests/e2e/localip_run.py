@@ -127,6 +127,12 @@ def assert_waits_idle(test, process):
     test.assertLess(processor_seconds(process.pid) - before, 0.1)
 
 
+# The host name and hosts file that the tests give the program where the
+# machine's own name is not in its hosts file (see conftest.py).
+OWN_HOST_NAME = "localip-test-host"
+OWN_HOSTS = "127.0.0.1 localhost\n127.0.1.1 %s\n" % OWN_HOST_NAME
+
+
 def host_name_in_hosts_file():
     """Whether this host's name is in /etc/hosts, so a lookup stays local."""
     name = socket.gethostname()
@@ -141,10 +147,14 @@ def host_name_in_hosts_file():
 
 
 def needs_local_lookup(test_class):
-    """Skips tests whose run would ask a name server outside this machine."""
+    """Skips tests whose run would ask a name server outside this machine:
+    where this host's name is not in /etc/hosts and the module could not
+    be run with a host name of its own (conftest.py)."""
+    import namespaces  # which imports this module
     return unittest.skipUnless(
         host_name_in_hosts_file(),
-        "this host's name is not in /etc/hosts: a lookup would leave the machine",
+        "this host's name is not in /etc/hosts: a lookup would leave the machine, and "
+        "the tests cannot give it a name of their own: " + str(namespaces.why_missing()),
     )(test_class)
 
 

@@ -6,7 +6,16 @@ resolver is asked to use the hosts file only: nothing can answer for the
 host name but the hosts file (Wine, for one, otherwise puts an interface's
 address in place of a loopback answer). A test can instead have the
 loopback interface up, and with it a name server inside the namespace that
-reads every query and never answers."""
+reads every query and never answers.
+
+Run as root, unshare makes the namespaces itself; as any other user, from a
+user namespace in which the user is root (unshare --map-root-user), where
+the system lets users make them.
+
+A test module whose runs look the machine's own name up runs, when that
+name is not in /etc/hosts, as a whole in such namespaces with a host name
+and hosts file of its own (run_module_as_own_host, from conftest.py), so
+that no lookup leaves the machine and none is skipped for it."""
 
 import os
 import shutil
@@ -16,7 +25,7 @@ import sys
 import tempfile
 import threading
 
-from localip_run import TIMEOUT
+from localip_run import OWN_HOST_NAME, OWN_HOSTS, TIMEOUT
 
 # The command gets a temporary folder of its own, as an empty file system
 # that lasts as long as the namespaces: a Wine program then starts a Wine
@@ -38,23 +47,68 @@ exec "$@"
 NO_NAME_SERVER = "options timeout:1 attempts:1\n"
 
 
-def why_missing():
-    """Why the namespaces cannot be had here, or None when they can."""
+# What makes the namespaces, as root; any other user adds --map-root-user.
+UNSHARE = ["unshare", "--uts", "--mount", "--net"]
+MAP_ROOT_USER = "--map-root-user"
+# What unshare says when the root folder is not a mount point (a chroot),
+# so that the mount namespace's propagation cannot be made private.
+NOT_A_MOUNT_POINT = "cannot change root filesystem propagation"
+# What a run inside the namespaces must be able to do, tried once.
+PROBE = """
+set -e
+hostname localip-probe
+mount -t tmpfs tmpfs "$1"
+mount --bind /etc/hosts /etc/hosts
+ip link set lo up
+"""
+
+
+def _find_way():
+    """(the unshare command that makes the namespaces here, None) or
+    (None, why none can)."""
     for tool in ("unshare", "hostname", "mount", "ip"):
         if not shutil.which(tool):
-            return tool + " is not installed"
+            return None, tool + " is not installed"
     for path in ("/etc/hosts", "/etc/nsswitch.conf", "/etc/resolv.conf"):
         if not os.path.isfile(path):
-            return path + " is missing"
-    try:
-        done = subprocess.run(["unshare", "--uts", "--mount", "--net", "true"],
-                              capture_output=True, timeout=TIMEOUT)
-    except OSError as error:
-        return "unshare cannot run: %s" % error
-    if done.returncode != 0:
-        return "no UTS, mount and network namespaces here (root or user namespaces " \
-               "needed): " + done.stderr.decode(errors="replace").strip()
-    return None
+            return None, path + " is missing"
+    ways = [UNSHARE + [MAP_ROOT_USER]]
+    if os.geteuid() == 0:
+        ways.insert(0, UNSHARE)
+    said = []
+    with tempfile.TemporaryDirectory() as folder:
+        for way in ways:
+            try:
+                done = subprocess.run(way + ["sh", "-c", PROBE, "sh", folder],
+                                      capture_output=True, timeout=TIMEOUT)
+            except OSError as error:
+                return None, "unshare cannot run: %s" % error
+            if done.returncode == 0:
+                return way, None
+            said.append(done.stderr.decode(errors="replace").strip())
+    if any(NOT_A_MOUNT_POINT in text for text in said):
+        return None, "the root folder is not a mount point (a chroot?), so unshare " \
+                     "cannot make a mount namespace of its own: " + "; ".join(said)
+    if os.geteuid() == 0:
+        return None, "no UTS, mount and network namespaces here, though run as " \
+                     "root: " + "; ".join(said)
+    return None, "not root, and no user namespaces for this user (unshare " \
+                 "--map-root-user): " + "; ".join(said)
+
+
+_WAY = None
+
+
+def _way():
+    global _WAY
+    if _WAY is None:
+        _WAY = _find_way()
+    return _WAY
+
+
+def why_missing():
+    """Why the namespaces cannot be had here, or None when they can."""
+    return _way()[1]
 
 
 def prefix(folder, host_name, hosts, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER):
@@ -72,8 +126,8 @@ def prefix(folder, host_name, hosts, nsswitch_hosts="files", resolv_conf=NO_NAME
                        (nsswitch_file, "hosts: %s\n" % nsswitch_hosts)):
         with open(name, "w") as file:
             file.write(text)
-    return ["unshare", "--uts", "--mount", "--net", "sh", "-c", SETUP, "sh",
-            host_name, hosts_file, nsswitch_file, resolv_file, temporary]
+    return _way()[0] + ["sh", "-c", SETUP, "sh", host_name, hosts_file, nsswitch_file,
+                        resolv_file, temporary]
 
 
 def run_as(host_name, hosts, command, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER,
@@ -96,21 +150,36 @@ def run_as(host_name, hosts, command, nsswitch_hosts="files", resolv_conf=NO_NAM
             timeout=TIMEOUT, **options)
 
 
-def bring_loopback_up():
+def bring_loopback_up(second_address=True):
     """Sets this network namespace's loopback interface up, with 127.0.0.2
-    as a second address."""
-    for command in (["ip", "link", "set", "lo", "up"],
-                    ["ip", "address", "add", "127.0.0.2/8", "dev", "lo", "label", "lo:1"]):
+    as a second address unless told not to."""
+    commands = [["ip", "link", "set", "lo", "up"]]
+    if second_address:
+        commands.append(["ip", "address", "add", "127.0.0.2/8", "dev", "lo", "label", "lo:1"])
+    for command in commands:
         subprocess.run(command, check=True, timeout=TIMEOUT)
+
+
+def run_module_as_own_host(command):
+    """Runs command, a test command, in namespaces of prefix() as host
+    OWN_HOST_NAME with the hosts file OWN_HOSTS and no name server, the
+    loopback interface up; gives its status. The environment's
+    LOCALIP_OWN_HOST tells the command it runs there."""
+    environment = dict(os.environ, LOCALIP_OWN_HOST=OWN_HOST_NAME)
+    with tempfile.TemporaryDirectory() as folder:
+        inside = [sys.executable, os.path.abspath(__file__), "lo"] + list(command)
+        return subprocess.run(prefix(folder, OWN_HOST_NAME, OWN_HOSTS) + inside,
+                              env=environment).returncode
 
 
 def run_inside(count_file, command):
     """Inside the namespaces: brings the loopback interface up and runs
     command, with a name server on 127.0.0.1:53 that reads every query and
-    answers none unless count_file is "-"; then writes how many queries it
-    read to count_file. Exits with the command's status."""
-    bring_loopback_up()
-    if count_file == "-":
+    answers none unless count_file is "-" (or "lo": the loopback without a
+    second address); then writes how many queries it read to count_file.
+    Exits with the command's status."""
+    bring_loopback_up(count_file != "lo")
+    if count_file in ("-", "lo"):
         sys.exit(subprocess.run(command).returncode)
     server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     server.bind(("127.0.0.1", 53))

@@ -139,7 +139,11 @@ class ReportAddress(unittest.TestCase):
             holder = pe_function_at(PROGRAM, windows_image_base(PROGRAM) + address)
             self.assertEqual(holder, "_main")
             return
-        start, end = elf_functions(PROGRAM)["main"]
+        functions = elf_functions(PROGRAM)
+        if "main" not in functions:
+            self.skipTest("the program has no symbol table (stripped): where main lies "
+                          "cannot be told")
+        start, end = functions["main"]
         self.assertTrue(start <= address < end,
                         "%X is not in main, %X to %X" % (address, start, end))
         said = addr2line(PROGRAM, address)

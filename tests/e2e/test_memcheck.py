@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 import namespaces
-from localip_run import COMMAND, LAUNCHER, TIMEOUT, main
+from localip_run import COMMAND, LAUNCHER, TIMEOUT, main, needs_local_lookup
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                             "valgrind.supp")
@@ -27,6 +27,7 @@ class Memcheck(unittest.TestCase):
         self.assertEqual(done.returncode, status, report)
         self.assertNotIn("==", report)  # --quiet: valgrind says nothing when clean
 
+    @needs_local_lookup
     def test_normal_run(self):
         done = subprocess.run(MEMCHECK + COMMAND, input=b"\n",
                               capture_output=True, timeout=TIMEOUT)

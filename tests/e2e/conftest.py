@@ -1,0 +1,23 @@
+"""Where this machine's own name is not in /etc/hosts, a run of the program
+would ask the name servers for it: the test command then runs again, as a
+whole, in namespaces with a host name and a hosts file of its own
+(namespaces.run_module_as_own_host), where such a lookup stays in the
+hosts file. Where no namespaces can be had, the modules' runs that look
+the name up skip (localip_run.needs_local_lookup)."""
+
+import os
+import sys
+
+import namespaces
+from localip_run import OWN_HOST_NAME, host_name_in_hosts_file
+
+
+def pytest_cmdline_main():
+    if os.environ.get("LOCALIP_OWN_HOST") or host_name_in_hosts_file():
+        return None
+    missing = namespaces.why_missing()
+    if missing:
+        return None
+    print("this host's name is not in /etc/hosts: the tests run as host %s, with a hosts "
+          "file of their own" % OWN_HOST_NAME, flush=True)
+    return namespaces.run_module_as_own_host([sys.executable, "-m", "pytest", *sys.argv[1:]])
