@@ -20,15 +20,14 @@ if(WIN32)
   # localip.exe.debug, which the program names in its debug link, and
   # which addr2line finds beside it or takes with -e.
   set(released ${CMAKE_CURRENT_BINARY_DIR}/release/localip.exe)
-  add_custom_command(OUTPUT release/localip.exe release/localip.exe.debug
+  add_custom_command(OUTPUT ${released} ${released}.debug
                      COMMAND ${CMAKE_COMMAND} -E make_directory release
                      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:localip>
-                             release/localip.exe.debug
-                     COMMAND ${CMAKE_OBJCOPY} --strip-all
-                             --add-gnu-debuglink=release/localip.exe.debug
-                             $<TARGET_FILE:localip> release/localip.exe
+                             ${released}.debug
+                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${released}.debug
+                             $<TARGET_FILE:localip> ${released}
                      DEPENDS localip VERBATIM)
-  add_custom_target(release_files ALL DEPENDS CHANGES.txt release/localip.exe)
+  add_custom_target(release_files ALL DEPENDS CHANGES.txt ${released})
   install(PROGRAMS ${released} DESTINATION . COMPONENT program)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
                 ${CMAKE_CURRENT_BINARY_DIR}/CHANGES.txt DESTINATION . COMPONENT program)
@@ -39,6 +38,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "localip-${PROJECT_VERSION}-win32")
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
   set(CPACK_COMPONENTS_ALL program debug)
   set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "localip-${PROJECT_VERSION}-win32")
   set(CPACK_ARCHIVE_DEBUG_FILE_NAME "localip-${PROJECT_VERSION}-win32-debug")
