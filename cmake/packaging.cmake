@@ -1,20 +1,47 @@
 # What `cmake --install` puts in place and what CPack packs: a .deb and an
-# RPM on Linux, a ZIP for Windows; included by the top-level CMakeLists.txt
-# after the program's target.
+# RPM on Linux, each with a package of the program's debugging information
+# beside it, and for Windows a ZIP of the program and one of its debug
+# file; included by the top-level CMakeLists.txt after the program's target.
 
 include(GNUInstallDirs)
 set(maintainer "${LOCALIP_AUTHORS} <localip@example.org>")
 if(WIN32)
   # For Windows users: their own README, the licence and the changes as
-  # text files with Windows' line ends, beside the program.
+  # text files with Windows' line ends, beside the program. CHANGES.txt is
+  # the changelog as plain text, without what concerns Linux alone.
   configure_file(docs/windows-readme.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  configure_file(CHANGELOG.md CHANGES.txt @ONLY NEWLINE_STYLE CRLF)
-  install(TARGETS localip RUNTIME DESTINATION .)
+  add_custom_command(OUTPUT CHANGES.txt
+                     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                             -DOUTPUT=CHANGES.txt -DFORMAT=text -DPACKAGE=localip
+                             -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
+                     DEPENDS CHANGELOG.md cmake/changelog.cmake VERBATIM)
+  # The program as released: its debugging information split off into
+  # localip.exe.debug, which the program names in its debug link, and
+  # which addr2line finds beside it or takes with -e.
+  set(released ${CMAKE_CURRENT_BINARY_DIR}/release/localip.exe)
+  add_custom_command(OUTPUT ${released} ${released}.debug
+                     COMMAND ${CMAKE_COMMAND} -E make_directory release
+                     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:localip>
+                             ${released}.debug
+                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${released}.debug
+                             $<TARGET_FILE:localip> ${released}
+                     DEPENDS localip VERBATIM)
+  add_custom_target(release_files ALL DEPENDS CHANGES.txt ${released})
+  install(PROGRAMS ${released} DESTINATION . COMPONENT program)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
-                ${CMAKE_CURRENT_BINARY_DIR}/CHANGES.txt DESTINATION .)
+                ${CMAKE_CURRENT_BINARY_DIR}/CHANGES.txt DESTINATION . COMPONENT program)
+  install(FILES ${released}.debug DESTINATION . COMPONENT debug EXCLUDE_FROM_ALL)
+  # Two ZIPs: localip-VERSION-win32.zip for the users, and
+  # localip-VERSION-win32-debug.zip, with localip.exe.debug, for the
+  # developer who looks up the address of a user's failure report.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "localip-${PROJECT_VERSION}-win32")
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENTS_ALL program debug)
+  set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "localip-${PROJECT_VERSION}-win32")
+  set(CPACK_ARCHIVE_DEBUG_FILE_NAME "localip-${PROJECT_VERSION}-win32-debug")
 else()
   install(TARGETS localip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The man page, and the copyright and changelogs in Debian's and RPM's
@@ -40,8 +67,11 @@ else()
   add_custom_target(package_docs ALL DEPENDS localip.1.gz changelog.gz rpm-changelog copyright)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/localip.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Debian's own forms of the copyright and the changelog: only the .deb
+  # takes them (cmake/cpack-generators.cmake), never `cmake --install`.
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/copyright
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   set(CPACK_GENERATOR DEB)
 endif()
 set(CPACK_PACKAGE_NAME localip)
@@ -54,26 +84,41 @@ nothing to this computer's IPv4 address (start-up, host name, host lookup,
 address to text), printing each call and the value it obtained, then waits
 for Enter.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
+# What differs between the generators: the .deb's own documents.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generators.cmake)
+# The program is packed with its debugging information, which each
+# generator splits off into a package of its own and strips from the
+# program: the .deb's into localip-dbgsym_VERSION_ARCH.ddeb, the RPM's into
+# localip-debuginfo-VERSION-1.ARCH.rpm, each found by the program's build
+# ID under /usr/lib/debug/.build-id/.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ddeb-md5sums.cmake)
+# The target's own binutils split the .deb's program, a cross build's too.
+set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The RPM (cpack -G RPM): named as rpm names it, with the summary
 # capitalised as RPM's are, and owning only its own files and folder, not
-# the system's standard folders that it puts them in.
+# the system's standard folders that it puts them in; from a spec file of
+# our own (cmake/localip.spec.in), for its debuginfo package and for no
+# Group tag, which CPack's own always has; not relocatable.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_USER_BINARY_SPECFILE ${PROJECT_SOURCE_DIR}/cmake/localip.spec.in)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE")
 set(CPACK_RPM_PACKAGE_SUMMARY "${LOCALIP_SUMMARY}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_GROUP Applications/Internet)
 set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/${CMAKE_INSTALL_MANDIR}
     /usr/${CMAKE_INSTALL_MANDIR}/man1)
-# Its packager (a macro: CPack has no variable for it). Reproducible: the
-# build time and every file's time are SOURCE_DATE_EPOCH (when it is set),
-# and the build host is a fixed name, not this machine's.
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${maintainer}
-%define _buildhost localip.build
+# Reproducible: the build time and every file's time are
+# SOURCE_DATE_EPOCH (when it is set), and the build host is a fixed name,
+# not this machine's.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost localip.build
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1")
 # A cross build's packages are for its target, not for the build machine
