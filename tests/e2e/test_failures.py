@@ -3,7 +3,9 @@ signal, and nothing written before the failure lost."""
 
 import errno
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -108,6 +110,57 @@ def pe_function_at(program, address):
     return holder
 
 
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "src")
+
+# The target's own addr2line, which reads the program's kind of file.
+ADDR2LINE = os.environ.get("LOCALIP_ADDR2LINE") or "addr2line"
+
+# The lines of a run in the order they are written, each with the call
+# that writes it: its source file, and which of that file's WriteLine
+# calls it is, counted from 1.
+WRITE_CALLS = [
+    ("banner", "main.cpp", 1),
+    ("empty line after the banner", "main.cpp", 2),
+    ("header", "main.cpp", 3),
+    ("empty line after the header", "main.cpp", 4),
+    ("WSAStartup line", "address_query.cpp", 1),
+    ("gethostname line", "address_query.cpp", 2),
+    ("gethostbyname line", "address_query.cpp", 3),
+    ("in_addr line", "address_query.cpp", 4),
+    ("inet_ntoa line", "main.cpp", 5),
+    ("empty line before the prompt", "main.cpp", 6),
+    ("prompt", "main.cpp", 7),
+]
+
+
+def call_lines(file_name, routine):
+    """The lines of each call of routine in a source file, in order: from
+    the line that names it to the one that ends the statement."""
+    with open(os.path.join(SOURCE, file_name), encoding="utf-8") as file:
+        text = file.read().splitlines()
+    calls = []
+    for at, line in enumerate(text, 1):
+        if routine + "(" in line and not line.lstrip().startswith("//"):
+            end = at
+            while not text[end - 1].rstrip().endswith(";"):
+                end += 1
+            calls.append(range(at, end + 1))
+    return calls
+
+
+def run_with_file_limit(limit, stdin):
+    """Runs the program with its output to a file that may grow to limit
+    bytes: a write past that fails (EFBIG; SIGXFSZ, which would end the
+    run instead, is ignored)."""
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE,
+                           (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+    with tempfile.TemporaryFile() as output:
+        return subprocess.run(COMMAND, input=stdin, stdout=output, stderr=subprocess.PIPE,
+                              preexec_fn=limited, timeout=TIMEOUT)
+
+
 def addr2line(program, address):
     """What addr2line says of address in program: the routine, and the
     source file and line, or None when it cannot read the program."""
@@ -130,6 +183,39 @@ class ReportAddress(unittest.TestCase):
             with self.subTest(case):
                 addresses = {report_address(self, run_shell(redirections)) for _ in range(3)}
                 self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
+
+    @unittest.skipUnless(shutil.which(ADDR2LINE), ADDR2LINE + " (binutils) is not installed")
+    def test_every_failing_call_is_placed_on_its_own_line(self):
+        # Each line is written in one write: a file limited to the bytes
+        # before the Nth line fails the Nth write.
+        normal = run(b"\n")
+        self.assertEqual(normal.returncode, 0, normal)
+        written = lines(normal.stdout)
+        self.assertEqual(len(written), len(WRITE_CALLS))
+        calls = {name: call_lines(name, "WriteLine") for name in ("main.cpp", "address_query.cpp")}
+        cases = []
+        before = 0
+        for line, (case, file_name, number) in zip(written, WRITE_CALLS):
+            cases.append((case, lambda limit=before: run_with_file_limit(limit, b"\n"),
+                          file_name, calls[file_name][number - 1]))
+            before += len(line) + 2
+        if not WINDOWS:  # under Wine a closed input becomes no handle at all
+            cases.append(("read", lambda: run_shell("<&- >/dev/null"), "main.cpp",
+                          call_lines("main.cpp", "ReadLine")[0]))
+        base = windows_image_base(PROGRAM) if WINDOWS else 0
+        for case, failing_run, file_name, span in cases:
+            with self.subTest(case):
+                address = base + report_address(self, failing_run())
+                done = subprocess.run([ADDR2LINE, "-f", "-e", PROGRAM, "%#x" % address],
+                                      capture_output=True, text=True, timeout=TIMEOUT)
+                self.assertEqual(done.returncode, 0, done)
+                routine, place = done.stdout.splitlines()
+                source, _, number = place.rpartition(":")
+                if source == "??":
+                    self.skipTest("%s has no debugging information: %s places %#x nowhere"
+                                  % (PROGRAM, ADDR2LINE, address))
+                self.assertEqual(os.path.basename(source), file_name, (case, routine, place))
+                self.assertIn(int(number.split()[0]), span, (case, routine, place))
 
     @unittest.skipUnless(all(map(shutil.which, ("readelf", "nm", "addr2line"))),
                          "readelf, nm and addr2line (binutils) are not installed")
