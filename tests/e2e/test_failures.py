@@ -10,8 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
-from localip_run import (COMMAND, PROGRAM, PROMPT, REPORT, TIMEOUT, WINDOWS,
-                         assert_report, lines, main, needs_local_lookup, run, unix_only)
+from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
+                         WINDOWS, assert_report, lines, main, needs_local_lookup, run,
+                         unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
@@ -239,6 +240,67 @@ class ReportAddress(unittest.TestCase):
             with open(source, "rb") as file:
                 calls = [at for at, line in enumerate(file, 1) if b"WriteLine(" in line]
             self.assertEqual(int(number), calls[0], said)
+
+
+POSITION_DEPENDENT = os.environ.get("LOCALIP_POSITION_DEPENDENT", "")
+
+# Rewrites of a program file after its link, as Nix, conda and AppImage
+# builders make them with patchelf: each moves the file's segments.
+REWRITES = {
+    "a longer run path": ["--set-rpath", "/" + "x" * 300 + "/lib"],
+    "one more needed library": ["--add-needed", "libm.so.6"],
+}
+
+
+def why_no_rewrite():
+    """Why a rewritten program cannot be tried here, or None when it can."""
+    if WINDOWS or LAUNCHER:
+        return "patchelf's rewrites are tried on the native ELF program only"
+    for tool in ("patchelf", "readelf"):
+        if not shutil.which(tool):
+            return tool + " is not installed (Debian: patchelf, binutils)"
+    if "main" not in elf_functions(PROGRAM):
+        return PROGRAM + " has no symbol table (stripped): main cannot be found"
+    return None
+
+
+def elf_type(program):
+    """The type of an ELF file as readelf names it: EXEC or DYN."""
+    listing = subprocess.run(["readelf", "-hW", program], capture_output=True, check=True,
+                             text=True, timeout=TIMEOUT).stdout
+    return next(line.split()[1] for line in listing.splitlines()
+                if line.strip().startswith("Type:"))
+
+
+@needs_local_lookup
+@unittest.skipIf(why_no_rewrite(), why_no_rewrite())
+class RewrittenProgram(unittest.TestCase):
+    """A program file rewritten after the link still gives the report, and
+    an address in main: the loader's load bias, not a header in memory."""
+
+    def test_rewritten_program_reports_an_address_in_main(self):
+        programs = {"position-independent program": (PROGRAM, "DYN")}
+        if POSITION_DEPENDENT:
+            programs["position-dependent program"] = (POSITION_DEPENDENT, "EXEC")
+        else:
+            programs["position-dependent program"] = (None, "no position-dependent build of "
+                                                      "the program here (LOCALIP_POSITION_DEPENDENT)")
+        for (kind, (program, kind_type)), (rewrite, options) in (
+                (item, rewrite) for item in programs.items() for rewrite in REWRITES.items()):
+            with self.subTest(kind + ", " + rewrite):
+                if program is None:
+                    self.skipTest(kind_type)
+                self.assertEqual(elf_type(program), kind_type)
+                with tempfile.TemporaryDirectory() as folder:
+                    copy = os.path.join(folder, PROGRAM_NAME)
+                    shutil.copy2(program, copy)
+                    subprocess.run(["patchelf", *options, copy], check=True, timeout=TIMEOUT)
+                    done = subprocess.run(["sh", "-c", 'exec "$0" >/dev/full', copy],
+                                          capture_output=True, timeout=TIMEOUT)
+                    address = report_address(self, done)
+                    start, end = elf_functions(copy)["main"]
+                self.assertTrue(start <= address < end,
+                                "%X is not in main, %X to %X" % (address, start, end))
 
 
 if __name__ == "__main__":
