@@ -2,17 +2,20 @@
 signal, and nothing written before the failure lost."""
 
 import errno
+import contextlib
 import os
+import re
 import resource
 import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
-                         WINDOWS, assert_report, lines, main, needs_local_lookup, run,
-                         unix_only)
+                         WINDOWS, assert_report, lines, main, needs_local_lookup, read_until,
+                         run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
@@ -162,6 +165,25 @@ def run_with_file_limit(limit, stdin):
                               preexec_fn=limited, timeout=TIMEOUT)
 
 
+@contextlib.contextmanager
+def wine_server_kept_up():
+    """Under Wine: keeps one run of the program waiting at its prompt
+    meanwhile, so that Wine's server, which outlives the last program for
+    a while only, runs throughout; a program run with a file-size limit
+    would otherwise start the server with the limit, and the server fails
+    its own writes. Elsewhere does nothing."""
+    if not WINDOWS:
+        yield
+        return
+    waiting = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    try:
+        read_until(waiting.stdout.fileno(), PROMPT + b"\r\n", time.monotonic() + TIMEOUT)
+        yield
+    finally:
+        waiting.communicate(b"\n", timeout=TIMEOUT)
+
+
 def addr2line(program, address):
     """What addr2line says of address in program: the routine, and the
     source file and line, or None when it cannot read the program."""
@@ -200,13 +222,16 @@ class ReportAddress(unittest.TestCase):
             cases.append((case, lambda limit=before: run_with_file_limit(limit, b"\n"),
                           file_name, calls[file_name][number - 1]))
             before += len(line) + 2
-        if not WINDOWS:  # under Wine a closed input becomes no handle at all
-            cases.append(("read", lambda: run_shell("<&- >/dev/null"), "main.cpp",
-                          call_lines("main.cpp", "ReadLine")[0]))
+        # A closed input: the read fails (under Wine, as no handle at all).
+        cases.append(("read", lambda: run_shell("<&- >/dev/null"), "main.cpp",
+                      call_lines("main.cpp", "ReadLine")[0]))
         base = windows_image_base(PROGRAM) if WINDOWS else 0
-        for case, failing_run, file_name, span in cases:
+        with wine_server_kept_up():
+            reports = [(case, failing_run(), file_name, span)
+                       for case, failing_run, file_name, span in cases]
+        for case, done, file_name, span in reports:
             with self.subTest(case):
-                address = base + report_address(self, failing_run())
+                address = base + report_address(self, done)
                 done = subprocess.run([ADDR2LINE, "-f", "-e", PROGRAM, "%#x" % address],
                                       capture_output=True, text=True, timeout=TIMEOUT)
                 self.assertEqual(done.returncode, 0, done)
@@ -240,6 +265,36 @@ class ReportAddress(unittest.TestCase):
             with open(source, "rb") as file:
                 calls = [at for at, line in enumerate(file, 1) if b"WriteLine(" in line]
             self.assertEqual(int(number), calls[0], said)
+
+
+# Why the program under test is not the release's, code for code, or
+# empty when it is (set by the build).
+UNLIKE_RELEASE = os.environ.get(
+    "LOCALIP_UNLIKE_RELEASE", "LOCALIP_UNLIKE_RELEASE is not set: whether this is the "
+    "release's build is not known")
+
+# The docs that show the report, with the example's first line.
+TOP = os.path.join(SOURCE, os.pardir)
+EXAMPLE_DOCS = [os.path.join(TOP, "docs", "windows-readme.txt")] if WINDOWS else [
+    os.path.join(TOP, "README.md"), os.path.join(TOP, "docs", "localip.1")]
+EXAMPLE = re.compile(rb"Exception IOError in module [^\s]+ at [0-9A-F]{8,}\.")
+
+
+@needs_local_lookup
+@unittest.skipIf(UNLIKE_RELEASE, UNLIKE_RELEASE)
+class ReportExample(unittest.TestCase):
+    """The docs' example of the report is the release build's report of a
+    failed banner write."""
+
+    def test_docs_show_the_report_of_a_failed_banner_write(self):
+        done = run_shell(">/dev/full")
+        assert_report(self, done)
+        first_line = done.stderr.split(b"\r\n")[0]
+        for doc in EXAMPLE_DOCS:
+            with self.subTest(os.path.basename(doc)):
+                with open(doc, "rb") as file:
+                    examples = EXAMPLE.findall(file.read())
+                self.assertEqual(examples, [first_line])
 
 
 POSITION_DEPENDENT = os.environ.get("LOCALIP_POSITION_DEPENDENT", "")
