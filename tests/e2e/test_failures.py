@@ -311,6 +311,9 @@ def why_no_rewrite():
     """Why a rewritten program cannot be tried here, or None when it can."""
     if WINDOWS or LAUNCHER:
         return "patchelf's rewrites are tried on the native ELF program only"
+    if os.environ.get("LOCALIP_SANITIZE") == "1":
+        return ("under the sanitizers: a needed library added in front of the "
+                "AddressSanitizer run-time, which must come first, stops the program")
     for tool in ("patchelf", "readelf"):
         if not shutil.which(tool):
             return tool + " is not installed (Debian: patchelf, binutils)"
