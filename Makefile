@@ -3,8 +3,8 @@
 # tools/run-tests). Both drive CMake through the presets of
 # CMakePresets.json: the program alone (preset run, in build-run/), the
 # native build with its tests (preset native, in build/ or BUILD);
-# `make bench` measures the GCC and clang builds (presets native and
-# bench-clang).
+# `make bench` measures the GCC and clang builds of the program alone
+# (presets bench-gcc and bench-clang).
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -26,10 +26,12 @@ run:
 test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
 
-bench: build
+bench:
+	cmake --preset bench-gcc $(CMAKE_FLAGS)
+	cmake --build --preset bench-gcc --parallel $(JOBS)
 	cmake --preset bench-clang $(CMAKE_FLAGS)
 	cmake --build --preset bench-clang --parallel $(JOBS)
-	bench/run.py $(BUILD) "localip, GCC=$(BUILD)/localip" "localip, clang=build-bench-clang/localip"
+	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip"
 
 dist:
 	tools/dist

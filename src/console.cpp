@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "failure_report.h"
@@ -21,14 +22,26 @@ using LineText = FixedText<512>;
 // How much of a file one read takes.
 constexpr std::size_t kReadBlockSize = 8192;
 
+// A byte of the call instruction that returns to return_address, which
+// is the first byte after the call and may belong to the next line of the
+// source. On 32-bit Arm, bit 0 of a return address marks Thumb code and
+// is no part of the address, so it is cleared first, as unwinders do;
+// then one byte back. On every other processor the address may be odd
+// too (x86), and clearing its bit 0 moves it back one byte more: still
+// in the call, as no call instruction is shorter than 2 bytes.
+std::uintptr_t CallAddress(const void* return_address)
+{
+    const auto returns_to = reinterpret_cast<std::uintptr_t>(return_address);
+    return (returns_to & ~std::uintptr_t{1}) - 1;
+}
+
 // The end of a run whose console read or write failed: the report, naming
-// the call in the program that asked for the line, then status 1. What
-// was written before stays written: no line waits in a buffer. caller is
-// where that call returns to, the first byte after it, which may belong
-// to the next line of the source; the byte before is the call's own.
+// the call in the program that asked for the line (caller is where that
+// call returns to), then status 1. What was written before stays written:
+// no line waits in a buffer.
 [[noreturn]] void Fail(int error, const void* caller)
 {
-    ReportIoFailure(error, ImageOffset(caller) - 1);
+    ReportIoFailure(error, ImageOffset(CallAddress(caller)));
     std::_Exit(1);
 }
 
@@ -75,8 +88,10 @@ std::size_t LineEnd(const char* bytes, std::size_t size)
 void StartConsole() { PrepareStdHandles(); }
 
 // The routines below are the places a failure report names: each takes
-// the address its caller returns to, and none is inlined into its caller,
-// so that the address is always in the caller's own code.
+// the address its caller returns to, none is inlined into its caller, and
+// the program's code is built so that no call to them becomes a jump
+// (-fno-optimize-sibling-calls), so that the address is always in the
+// caller's own code, in the call.
 [[gnu::noinline]] void WriteLine(std::initializer_list<std::string_view> pieces)
 {
     WritePieces(pieces, __builtin_return_address(0));

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// The address of code as the program's file gives it, without the shift of
-// the load address: what addr2line takes to name the routine and the line.
-std::uintptr_t ImageOffset(const void* code) noexcept;
+// The address of code in the running program as the program's file gives
+// it, without the shift of the load address: what addr2line takes to name
+// the routine and the line.
+std::uintptr_t ImageOffset(std::uintptr_t code) noexcept;
 
 #endif

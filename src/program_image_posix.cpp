@@ -1,28 +1,31 @@
-// The program's image on ELF systems (Linux, the BSDs): the linker marks
-// its start, the ELF header, with __ehdr_start, and the header's segment
-// table says where the linker meant that start to be.
+// The program's image on ELF systems (Linux, the BSDs): the loader knows
+// how far from the addresses in the program's file it mapped the program,
+// its load bias, and dl_iterate_phdr tells it, the running program first.
+// The bias is the loader's own figure, which a file rewritten after the
+// link (its segments moved, a library added) leaves right; the program
+// reads no header of its own in memory.
 #include "program_image.h"
 
 #include <link.h>
 
-// Defined by the linker; the reserved name is its own.
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-extern "C" const ElfW(Ehdr) __ehdr_start;
+#include <cstddef>
 
-std::uintptr_t ImageOffset(const void* code) noexcept
+namespace {
+
+// Called by dl_iterate_phdr for each object loaded, the program itself
+// first: takes its bias and stops the walk there.
+int TakeFirstBias(dl_phdr_info* info, std::size_t /*size*/, void* bias) noexcept
 {
-    const ElfW(Ehdr)& header = __ehdr_start;
-    const auto* image = reinterpret_cast<const unsigned char*>(&header);
-    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(image + header.e_phoff);
-    // The segment that holds the header, from the file's start: 0 in a
-    // position-independent program, a fixed address in any other.
-    std::uintptr_t linked_at = 0;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
-            linked_at = segments[i].p_vaddr;
-            break;
-        }
-    }
-    const auto loaded_at = reinterpret_cast<std::uintptr_t>(image);
-    return reinterpret_cast<std::uintptr_t>(code) - (loaded_at - linked_at);
+    *static_cast<std::uintptr_t*>(bias) = info->dlpi_addr;
+    return 1;
+}
+
+}  // namespace
+
+std::uintptr_t ImageOffset(std::uintptr_t code) noexcept
+{
+    // No object at all: the address as it stands.
+    std::uintptr_t bias = 0;
+    dl_iterate_phdr(TakeFirstBias, &bias);
+    return code - bias;
 }

@@ -10,8 +10,7 @@
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" const IMAGE_DOS_HEADER __ImageBase;
 
-std::uintptr_t ImageOffset(const void* code) noexcept
+std::uintptr_t ImageOffset(std::uintptr_t code) noexcept
 {
-    return reinterpret_cast<std::uintptr_t>(code) -
-           reinterpret_cast<std::uintptr_t>(&__ImageBase);
+    return code - reinterpret_cast<std::uintptr_t>(&__ImageBase);
 }

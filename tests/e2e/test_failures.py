@@ -2,14 +2,20 @@
 signal, and nothing written before the failure lost."""
 
 import errno
+import contextlib
 import os
+import re
+import resource
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
-from localip_run import (COMMAND, PROGRAM, PROMPT, REPORT, TIMEOUT, WINDOWS,
-                         assert_report, lines, main, needs_local_lookup, run, unix_only)
+from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
+                         WINDOWS, assert_report, lines, main, needs_local_lookup, read_until,
+                         run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
@@ -108,6 +114,76 @@ def pe_function_at(program, address):
     return holder
 
 
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "src")
+
+# The target's own addr2line, which reads the program's kind of file.
+ADDR2LINE = os.environ.get("LOCALIP_ADDR2LINE") or "addr2line"
+
+# The lines of a run in the order they are written, each with the call
+# that writes it: its source file, and which of that file's WriteLine
+# calls it is, counted from 1.
+WRITE_CALLS = [
+    ("banner", "main.cpp", 1),
+    ("empty line after the banner", "main.cpp", 2),
+    ("header", "main.cpp", 3),
+    ("empty line after the header", "main.cpp", 4),
+    ("WSAStartup line", "address_query.cpp", 1),
+    ("gethostname line", "address_query.cpp", 2),
+    ("gethostbyname line", "address_query.cpp", 3),
+    ("in_addr line", "address_query.cpp", 4),
+    ("inet_ntoa line", "main.cpp", 5),
+    ("empty line before the prompt", "main.cpp", 6),
+    ("prompt", "main.cpp", 7),
+]
+
+
+def call_lines(file_name, routine):
+    """The lines of each call of routine in a source file, in order: from
+    the line that names it to the one that ends the statement."""
+    with open(os.path.join(SOURCE, file_name), encoding="utf-8") as file:
+        text = file.read().splitlines()
+    calls = []
+    for at, line in enumerate(text, 1):
+        if routine + "(" in line and not line.lstrip().startswith("//"):
+            end = at
+            while not text[end - 1].rstrip().endswith(";"):
+                end += 1
+            calls.append(range(at, end + 1))
+    return calls
+
+
+def run_with_file_limit(limit, stdin):
+    """Runs the program with its output to a file that may grow to limit
+    bytes: a write past that fails (EFBIG; SIGXFSZ, which would end the
+    run instead, is ignored)."""
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE,
+                           (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+    with tempfile.TemporaryFile() as output:
+        return subprocess.run(COMMAND, input=stdin, stdout=output, stderr=subprocess.PIPE,
+                              preexec_fn=limited, timeout=TIMEOUT)
+
+
+@contextlib.contextmanager
+def wine_server_kept_up():
+    """Under Wine: keeps one run of the program waiting at its prompt
+    meanwhile, so that Wine's server, which outlives the last program for
+    a while only, runs throughout; a program run with a file-size limit
+    would otherwise start the server with the limit, and the server fails
+    its own writes. Elsewhere does nothing."""
+    if not WINDOWS:
+        yield
+        return
+    waiting = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    try:
+        read_until(waiting.stdout.fileno(), PROMPT + b"\r\n", time.monotonic() + TIMEOUT)
+        yield
+    finally:
+        waiting.communicate(b"\n", timeout=TIMEOUT)
+
+
 def addr2line(program, address):
     """What addr2line says of address in program: the routine, and the
     source file and line, or None when it cannot read the program."""
@@ -130,6 +206,42 @@ class ReportAddress(unittest.TestCase):
             with self.subTest(case):
                 addresses = {report_address(self, run_shell(redirections)) for _ in range(3)}
                 self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
+
+    @unittest.skipUnless(shutil.which(ADDR2LINE), ADDR2LINE + " (binutils) is not installed")
+    def test_every_failing_call_is_placed_on_its_own_line(self):
+        # Each line is written in one write: a file limited to the bytes
+        # before the Nth line fails the Nth write.
+        normal = run(b"\n")
+        self.assertEqual(normal.returncode, 0, normal)
+        written = lines(normal.stdout)
+        self.assertEqual(len(written), len(WRITE_CALLS))
+        calls = {name: call_lines(name, "WriteLine") for name in ("main.cpp", "address_query.cpp")}
+        cases = []
+        before = 0
+        for line, (case, file_name, number) in zip(written, WRITE_CALLS):
+            cases.append((case, lambda limit=before: run_with_file_limit(limit, b"\n"),
+                          file_name, calls[file_name][number - 1]))
+            before += len(line) + 2
+        # A closed input: the read fails (under Wine, as no handle at all).
+        cases.append(("read", lambda: run_shell("<&- >/dev/null"), "main.cpp",
+                      call_lines("main.cpp", "ReadLine")[0]))
+        base = windows_image_base(PROGRAM) if WINDOWS else 0
+        with wine_server_kept_up():
+            reports = [(case, failing_run(), file_name, span)
+                       for case, failing_run, file_name, span in cases]
+        for case, done, file_name, span in reports:
+            with self.subTest(case):
+                address = base + report_address(self, done)
+                done = subprocess.run([ADDR2LINE, "-f", "-e", PROGRAM, "%#x" % address],
+                                      capture_output=True, text=True, timeout=TIMEOUT)
+                self.assertEqual(done.returncode, 0, done)
+                routine, place = done.stdout.splitlines()
+                source, _, number = place.rpartition(":")
+                if source == "??":
+                    self.skipTest("%s has no debugging information: %s places %#x nowhere"
+                                  % (PROGRAM, ADDR2LINE, address))
+                self.assertEqual(os.path.basename(source), file_name, (case, routine, place))
+                self.assertIn(int(number.split()[0]), span, (case, routine, place))
 
     @unittest.skipUnless(all(map(shutil.which, ("readelf", "nm", "addr2line"))),
                          "readelf, nm and addr2line (binutils) are not installed")
@@ -157,6 +269,100 @@ class ReportAddress(unittest.TestCase):
             with open(source, "rb") as file:
                 calls = [at for at, line in enumerate(file, 1) if b"WriteLine(" in line]
             self.assertEqual(int(number), calls[0], said)
+
+
+# Why the program under test is not the release's, code for code, or
+# empty when it is (set by the build).
+UNLIKE_RELEASE = os.environ.get(
+    "LOCALIP_UNLIKE_RELEASE", "LOCALIP_UNLIKE_RELEASE is not set: whether this is the "
+    "release's build is not known")
+
+# The docs that show the report, with the example's first line.
+TOP = os.path.join(SOURCE, os.pardir)
+EXAMPLE_DOCS = [os.path.join(TOP, "docs", "windows-readme.txt")] if WINDOWS else [
+    os.path.join(TOP, "README.md"), os.path.join(TOP, "docs", "localip.1")]
+EXAMPLE = re.compile(rb"Exception IOError in module [^\s]+ at [0-9A-F]{8,}\.")
+
+
+@needs_local_lookup
+@unittest.skipIf(UNLIKE_RELEASE, UNLIKE_RELEASE)
+class ReportExample(unittest.TestCase):
+    """The docs' example of the report is the release build's report of a
+    failed banner write."""
+
+    def test_docs_show_the_report_of_a_failed_banner_write(self):
+        done = run_shell(">/dev/full")
+        assert_report(self, done)
+        first_line = done.stderr.split(b"\r\n")[0]
+        for doc in EXAMPLE_DOCS:
+            with self.subTest(os.path.basename(doc)):
+                with open(doc, "rb") as file:
+                    examples = EXAMPLE.findall(file.read())
+                self.assertEqual(examples, [first_line])
+
+
+POSITION_DEPENDENT = os.environ.get("LOCALIP_POSITION_DEPENDENT", "")
+
+# Rewrites of a program file after its link, as Nix, conda and AppImage
+# builders make them with patchelf: each moves the file's segments.
+REWRITES = {
+    "a longer run path": ["--set-rpath", "/" + "x" * 300 + "/lib"],
+    "one more needed library": ["--add-needed", "libm.so.6"],
+}
+
+
+def why_no_rewrite():
+    """Why a rewritten program cannot be tried here, or None when it can."""
+    if WINDOWS or LAUNCHER:
+        return "patchelf's rewrites are tried on the native ELF program only"
+    if os.environ.get("LOCALIP_SANITIZE") == "1":
+        return ("under the sanitizers: a needed library added in front of the "
+                "AddressSanitizer run-time, which must come first, stops the program")
+    for tool in ("patchelf", "readelf"):
+        if not shutil.which(tool):
+            return tool + " is not installed (Debian: patchelf, binutils)"
+    if "main" not in elf_functions(PROGRAM):
+        return PROGRAM + " has no symbol table (stripped): main cannot be found"
+    return None
+
+
+def elf_type(program):
+    """The type of an ELF file as readelf names it: EXEC or DYN."""
+    listing = subprocess.run(["readelf", "-hW", program], capture_output=True, check=True,
+                             text=True, timeout=TIMEOUT).stdout
+    return next(line.split()[1] for line in listing.splitlines()
+                if line.strip().startswith("Type:"))
+
+
+@needs_local_lookup
+@unittest.skipIf(why_no_rewrite(), why_no_rewrite())
+class RewrittenProgram(unittest.TestCase):
+    """A program file rewritten after the link still gives the report, and
+    an address in main: the loader's load bias, not a header in memory."""
+
+    def test_rewritten_program_reports_an_address_in_main(self):
+        programs = {"position-independent program": (PROGRAM, "DYN")}
+        if POSITION_DEPENDENT:
+            programs["position-dependent program"] = (POSITION_DEPENDENT, "EXEC")
+        else:
+            programs["position-dependent program"] = (None, "no position-dependent build of "
+                                                      "the program here (LOCALIP_POSITION_DEPENDENT)")
+        for (kind, (program, kind_type)), (rewrite, options) in (
+                (item, rewrite) for item in programs.items() for rewrite in REWRITES.items()):
+            with self.subTest(kind + ", " + rewrite):
+                if program is None:
+                    self.skipTest(kind_type)
+                self.assertEqual(elf_type(program), kind_type)
+                with tempfile.TemporaryDirectory() as folder:
+                    copy = os.path.join(folder, PROGRAM_NAME)
+                    shutil.copy2(program, copy)
+                    subprocess.run(["patchelf", *options, copy], check=True, timeout=TIMEOUT)
+                    done = subprocess.run(["sh", "-c", 'exec "$0" >/dev/full', copy],
+                                          capture_output=True, timeout=TIMEOUT)
+                    address = report_address(self, done)
+                    start, end = elf_functions(copy)["main"]
+                self.assertTrue(start <= address < end,
+                                "%X is not in main, %X to %X" % (address, start, end))
 
 
 if __name__ == "__main__":

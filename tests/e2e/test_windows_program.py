@@ -51,6 +51,37 @@ AFTER_XP = {
 }
 
 
+# The functions that the program imports, by DLL, each one checked to be
+# in that DLL of Windows XP SP3: a new import fails the test until it has
+# been checked and added here.
+IN_XP_SP3 = {
+    "KERNEL32.DLL": """
+        DeleteCriticalSection EnterCriticalSection FreeLibrary GetFileType GetLastError
+        GetModuleFileNameA GetModuleHandleA GetProcAddress GetStartupInfoA GetStdHandle
+        InitializeCriticalSection LeaveCriticalSection LoadLibraryA ReadFile
+        SetFilePointerEx SetUnhandledExceptionFilter Sleep TlsGetValue VirtualProtect
+        VirtualQuery WriteFile
+        """,
+    "MSVCRT.DLL": """
+        __getmainargs __initenv __p__acmdln __p__commode __p__fmode __set_app_type
+        __setusermatherr _amsg_exit _cexit _exit _initterm _iob _onexit abort calloc exit
+        fprintf free fwrite malloc memcpy signal strlen strncmp vfprintf
+        """,
+    "WSOCK32.DLL": "WSACleanup WSAStartup gethostbyname gethostname inet_ntoa",
+}
+
+
+def not_in_xp_sp3(imports):
+    """What of imports ({DLL name: names, a name None for an import by
+    ordinal}) is not known to be in Windows XP SP3, as "DLL!name"."""
+    missing = []
+    for dll, names in imports.items():
+        known = set(IN_XP_SP3.get(dll.upper(), "").split())
+        missing += ["%s!%s" % (dll, name or "(by ordinal)") for name in sorted(names, key=str)
+                    if name not in known]
+    return missing
+
+
 def resources(image):
     """{(type, name): bytes} for every resource with a numeric type."""
     found = {}
@@ -103,6 +134,17 @@ class WindowsProgram(unittest.TestCase):
         for version, names in AFTER_XP.items():
             with self.subTest(version):
                 self.assertEqual(imported & set(names.split()), set())
+
+    def test_imports_only_what_windows_xp_sp3_has(self):
+        imports = {dll.dll.decode("ascii"): {entry.name and entry.name.decode("ascii")
+                                             for entry in dll.imports}
+                   for dll in self.image.DIRECTORY_ENTRY_IMPORT}
+        self.assertEqual(not_in_xp_sp3(imports), [])
+
+    def test_the_xp_check_refuses_a_function_that_xp_lacks(self):
+        # XP's msvcrt.dll has no strcpy_s; Vista's brought it.
+        self.assertEqual(not_in_xp_sp3({"msvcrt.dll": {"strlen", "strcpy_s"}}),
+                         ["msvcrt.dll!strcpy_s"])
 
     def test_version_resource(self):
         self.assertIn((RT_VERSION, 1), self.resources)
