@@ -21,7 +21,8 @@ from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPOR
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
 # ERROR_PIPE_NOT_CONNECTED, which Wine gives).
 if WINDOWS:
-    ERRORS = {"full": {112}, "broken pipe": {109, 232, 233}}
+    # (A closed descriptor becomes no handle at all: ERROR_INVALID_HANDLE.)
+    ERRORS = {"full": {112}, "closed output": {6}, "broken pipe": {109, 232, 233}}
 else:
     ERRORS = {
         "full": {errno.ENOSPC},
@@ -45,7 +46,6 @@ class ConsoleFailure(unittest.TestCase):
     def test_write_to_a_full_device(self):
         assert_report(self, run_shell(">/dev/full"), errors=ERRORS["full"])
 
-    @unix_only("a closed descriptor becomes no handle at all")
     def test_write_to_closed_output(self):
         assert_report(self, run_shell(">&-"), errors=ERRORS["closed output"])
 

@@ -21,7 +21,7 @@ WIDTHS = (60, 79, 80, 200)
 # The lines that the page quotes, each as the program prints it: in the
 # list of lines, in running text, and in the failure report.
 QUOTED = [BANNER, HEADER, PROMPT, NO_ADDRESS, b"gethostbyname: 00000000",
-          b"in_addr: 101007F", b"Exception IOError in module localip at 0000139C.",
+          b"in_addr: 101007F", b"Exception IOError in module localip at 00001189.",
           b"I/O error 28."]
 # The example run, line by line.
 EXAMPLE = expected_lines(b"pc1", b"gethostbyname: 7F3A5C2E1B60", "10.0.0.200")
