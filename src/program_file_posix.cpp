@@ -22,7 +22,7 @@ std::string_view WithoutDeletedMark(const char* path, std::size_t length)
         return full;
     std::string_view ending = full;
     ending.remove_prefix(full.size() - kDeletedMark.size());
-    struct stat status {};
+    struct stat status = {};
     if (ending != kDeletedMark || lstat(path, &status) == 0)
         return full;
     full.remove_suffix(kDeletedMark.size());

@@ -31,8 +31,8 @@ protected:
     {
         result.size = 0;
         result.Append(kUntouched);
-        output = Capture(
-            STDOUT_FILENO, [this] { QueryLocalAddress(result); }, read_only);
+        auto query = [this] { QueryLocalAddress(result); };
+        output = Capture(STDOUT_FILENO, query, read_only);
     }
 
     std::string Result() const { return std::string(result.View()); }

@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from localip_run import LAUNCHER, PROGRAM, TIMEOUT, lines, main, run
+from localip_run import LAUNCHER, PROGRAM, TIMEOUT, lines, main, needs_local_lookup, run
 
 COUNTER = os.environ.get("LOCALIP_ALLOCATION_COUNTER", "")
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
@@ -36,6 +36,7 @@ def caller(offset):
     return done.stdout.splitlines()[0]
 
 
+@needs_local_lookup
 @unittest.skipIf(why_not_here(), why_not_here())
 class Allocations(unittest.TestCase):
     def allocations(self, **options):
