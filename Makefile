@@ -4,7 +4,8 @@
 # CMakePresets.json: the program alone (preset run, in build-run/), the
 # native build with its tests (preset native, in build/ or BUILD);
 # `make bench` measures the GCC and clang builds (presets native and
-# bench-clang).
+# bench-clang). make test, make bench and make dist first install, as root
+# on Debian or Ubuntu, what they need (tools/setup, tools/packages.txt).
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -26,12 +27,15 @@ run:
 test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
 
-bench: build
+bench:
+	tools/setup legs native bench
+	$(MAKE) --no-print-directory build
 	cmake --preset bench-clang $(CMAKE_FLAGS)
 	cmake --build --preset bench-clang --parallel $(JOBS)
 	bench/run.py $(BUILD) "localip, GCC=$(BUILD)/localip" "localip, clang=build-bench-clang/localip"
 
 dist:
+	tools/setup dist
 	tools/dist
 
 # What the builds leave in the source folder: every preset's build folder
