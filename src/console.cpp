@@ -1,6 +1,8 @@
 #include "console.h"
 
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
 
 #include "failure_report.h"
 #include "fixed_text.h"

@@ -3,9 +3,12 @@
 #include "program_file.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
+#include <string_view>
 
 namespace {
 

@@ -3,7 +3,10 @@
 // table says where the linker meant that start to be.
 #include "program_image.h"
 
+#include <elf.h>
 #include <link.h>
+
+#include <cstdint>
 
 // Defined by the linker; the reserved name is its own.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

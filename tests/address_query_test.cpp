@@ -2,6 +2,8 @@
 // cannot be made to do on demand.
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -174,7 +176,7 @@ TEST_F(QueryTest, HostNameIsPrintedByteForByte)
     };
     std::string longest(255, 'a');
     for (std::size_t i = 0; i < longest.size(); i += 3)
-        longest[i] = static_cast<char>(0x80 + i % 0x80);
+        longest[i] = static_cast<char>(0x80 + (i % 0x80));
     const Case cases[] = {
         {longest, longest},
         {"caf\xC3\xA9-\xFF", "caf\xC3\xA9-\xFF"},
