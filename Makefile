@@ -4,7 +4,9 @@
 # CMakePresets.json: the program alone (preset run, in build-run/), the
 # native build with its tests (preset native, in build/ or BUILD);
 # `make bench` measures the GCC and clang builds of the program alone
-# (presets bench-gcc and bench-clang).
+# (presets bench-gcc and bench-clang). make test, make bench and make dist
+# first install, as root on Debian or Ubuntu, what they need (tools/setup,
+# tools/packages.txt).
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -27,6 +29,7 @@ test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
 
 bench:
+	tools/setup legs native bench
 	cmake --preset bench-gcc $(CMAKE_FLAGS)
 	cmake --build --preset bench-gcc --parallel $(JOBS)
 	cmake --preset bench-clang $(CMAKE_FLAGS)
@@ -34,6 +37,7 @@ bench:
 	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip"
 
 dist:
+	tools/setup dist
 	tools/dist
 
 # What the builds leave in the source folder: every preset's build folder

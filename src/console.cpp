@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
 
 #include "failure_report.h"
 #include "fixed_text.h"

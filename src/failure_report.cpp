@@ -1,5 +1,9 @@
 #include "failure_report.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "fixed_text.h"
 #include "number_text.h"
 #include "program_file.h"
@@ -34,7 +38,7 @@ void ReportFailure(std::string_view kind, std::string_view message,
     const NumberText address = AddressText(where);
     // Room kept for what follows the message, so that only the message is
     // ever cut off.
-    constexpr std::size_t kEnding = 1 + 2 * kLineEnd.size();
+    constexpr std::size_t kEnding = 1 + (2 * kLineEnd.size());
     ReportText report{};
     report.Append("Exception ");
     report.Append(kind);

@@ -1,5 +1,8 @@
 #include "number_text.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 // Writes the digits of value in the given base from the end of the

@@ -13,7 +13,7 @@
 // It becomes a string_view only while it is kept in a variable: a view of
 // a temporary one would outlive its digits, so that does not compile.
 struct NumberText {
-    char digits[2 * sizeof(std::uintmax_t) + 2];
+    char digits[(2 * sizeof(std::uintmax_t)) + 2];
     std::size_t size;
 
     operator std::string_view() const& { return {digits, size}; }

@@ -3,9 +3,12 @@
 #include "program_file.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
+#include <string_view>
 
 #include "text_view.h"
 
@@ -23,7 +26,7 @@ std::string_view WithoutDeletedMark(const char* path, std::size_t length)
     if (full.size() <= kDeletedMark.size())
         return full;
     const std::size_t kept = full.size() - kDeletedMark.size();
-    struct stat status {};
+    struct stat status = {};
     if (TextAfter(full, kept) != kDeletedMark || lstat(path, &status) == 0)
         return full;
     return TextBefore(full, kept);

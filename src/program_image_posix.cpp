@@ -9,6 +9,7 @@
 #include <link.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 

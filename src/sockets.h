@@ -9,14 +9,17 @@
 
 #ifdef _WIN32
 
-#include <winsock.h>
+#include <winsock.h>  // IWYU pragma: export
 
 #else
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <unistd.h>
+// The headers that declare the calls and their records are this one's,
+// for the files that include it.
+#include <arpa/inet.h>   // IWYU pragma: export
+#include <netdb.h>       // IWYU pragma: export
+#include <netinet/in.h>  // IWYU pragma: export
+#include <sys/socket.h>  // IWYU pragma: export
+#include <unistd.h>      // IWYU pragma: export
 
 using BYTE = unsigned char;
 using WORD = unsigned short;

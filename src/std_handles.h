@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-enum class StdStream { Output, Error };
+enum class StdStream : unsigned char { Output, Error };
 
 // Sets the handles up so that a write to a reader that has gone, or to a
 // file that may grow no further, fails with an error, never a signal.

@@ -2,6 +2,8 @@
 // cannot be made to do on demand.
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,8 @@ protected:
     {
         result.size = 0;
         result.Append(kUntouched);
-        output = Capture(
-            STDOUT_FILENO, [this] { QueryLocalAddress(result); }, read_only);
+        auto query = [this] { QueryLocalAddress(result); };
+        output = Capture(STDOUT_FILENO, query, read_only);
     }
 
     std::string Result() const { return std::string(result.View()); }
@@ -174,7 +176,7 @@ TEST_F(QueryTest, HostNameIsPrintedByteForByte)
     };
     std::string longest(255, 'a');
     for (std::size_t i = 0; i < longest.size(); i += 3)
-        longest[i] = static_cast<char>(0x80 + i % 0x80);
+        longest[i] = static_cast<char>(0x80 + (i % 0x80));
     const Case cases[] = {
         {longest, longest},
         {"caf\xC3\xA9-\xFF", "caf\xC3\xA9-\xFF"},

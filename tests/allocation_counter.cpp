@@ -4,10 +4,12 @@
 // LOCALIP_ALLOCATION_LOG names. The C library's own allocations, its resolver's among
 // them, come from its own file and are not logged.
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -45,8 +47,7 @@ int FindProgram(dl_phdr_info* info, std::size_t, void*)
         const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
         if (program_start == 0 || start < program_start)
             program_start = start;
-        if (start + segment.p_memsz > program_end)
-            program_end = start + segment.p_memsz;
+        program_end = std::max<std::uintptr_t>(program_end, start + segment.p_memsz);
     }
     return 1;  // the program alone
 }

@@ -1,9 +1,11 @@
 #include "capture.h"
 
-#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,7 @@ std::string Capture(int descriptor, const std::function<void()>& run, bool read_
     dup2(saved, descriptor);
     close(saved);
     std::string written;
-    std::rewind(file);
+    EXPECT_EQ(std::fseek(file, 0, SEEK_SET), 0);
     for (int c; (c = std::fgetc(file)) != EOF;)
         written += static_cast<char>(c);
     std::fclose(file);

@@ -1,6 +1,7 @@
 // The console's lines, beyond what the program itself ever writes.
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ TEST(Console, LineLongerThanItsBufferIsWrittenWhole)
 {
     std::string long_piece(5000, 'x');
     for (std::size_t i = 0; i < long_piece.size(); i += 7)
-        long_piece[i] = static_cast<char>('a' + i % 26);
+        long_piece[i] = static_cast<char>('a' + (i % 26));
     const std::string written = Capture(STDOUT_FILENO, [&] {
         WriteLine({"start ", long_piece, "", long_piece, " end"});
     });

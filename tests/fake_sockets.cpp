@@ -1,9 +1,12 @@
 // Linked in place of the platform's sockets library.
 #include "fake_sockets.h"
+#include "sockets.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 FakeSockets fake;
 
@@ -77,6 +80,9 @@ hostent* FakeHostByName(const char* name)
     address_storage = fake.addresses;
     address_list.resize(address_storage.size());
     std::transform(address_storage.begin(), address_storage.end(), address_list.begin(),
+                   // The list holds writable pointers, which only a string
+                   // that is not const gives.
+                   // cppcheck-suppress constParameterReference
                    [](std::string& address) { return address.data(); });
     address_list.push_back(nullptr);
     entry_storage.h_name = const_cast<char*>("fake");

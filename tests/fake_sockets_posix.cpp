@@ -2,6 +2,8 @@
 // Defined in the test program itself, they take the place of the C
 // library's functions at link time: the linker looks in the shared C
 // library only for what the program's own objects leave undefined.
+#include <cstddef>
+
 #include "fake_sockets.h"
 #include "sockets.h"
 
