@@ -22,7 +22,7 @@ constexpr std::string_view kDeletedMark = " (deleted)";
 // very name exists. path is NUL-terminated.
 std::string_view WithoutDeletedMark(const char* path, std::size_t length)
 {
-    std::string_view full(path, length);
+    const std::string_view full(path, length);
     if (full.size() <= kDeletedMark.size())
         return full;
     const std::size_t kept = full.size() - kDeletedMark.size();
