@@ -14,7 +14,9 @@
 namespace {
 
 // Called by dl_iterate_phdr for each object loaded, the program itself
-// first: takes its bias and stops the walk there.
+// first: takes its bias and stops the walk there. Its form is the one that
+// dl_iterate_phdr calls, info not const.
+// cppcheck-suppress constParameterCallback
 int TakeFirstBias(dl_phdr_info* info, std::size_t /*size*/, void* bias) noexcept
 {
     *static_cast<std::uintptr_t*>(bias) = info->dlpi_addr;
