@@ -184,10 +184,11 @@ def wine_server_kept_up():
         waiting.communicate(b"\n", timeout=TIMEOUT)
 
 
-def addr2line(program, address):
-    """What addr2line says of address in program: the routine, and the
-    source file and line, or None when it cannot read the program."""
-    done = subprocess.run(["addr2line", "-f", "-e", program, "%#x" % address],
+def addr2line(program, address, tool="addr2line"):
+    """What addr2line (or tool, another binutils' one) says of address in
+    program: the routine, and the source file and line, or None when it
+    cannot read the program."""
+    done = subprocess.run([tool, "-f", "-e", program, "%#x" % address],
                           capture_output=True, text=True, timeout=TIMEOUT)
     said = done.stdout.splitlines()
     return said if done.returncode == 0 and len(said) == 2 else None
@@ -232,10 +233,9 @@ class ReportAddress(unittest.TestCase):
         for case, done, file_name, span in reports:
             with self.subTest(case):
                 address = base + report_address(self, done)
-                done = subprocess.run([ADDR2LINE, "-f", "-e", PROGRAM, "%#x" % address],
-                                      capture_output=True, text=True, timeout=TIMEOUT)
-                self.assertEqual(done.returncode, 0, done)
-                routine, place = done.stdout.splitlines()
+                said = addr2line(PROGRAM, address, ADDR2LINE)
+                self.assertIsNotNone(said, "%s cannot read %s" % (ADDR2LINE, PROGRAM))
+                routine, place = said
                 source, _, number = place.rpartition(":")
                 if source == "??":
                     self.skipTest("%s has no debugging information: %s places %#x nowhere"
