@@ -277,28 +277,44 @@ UNLIKE_RELEASE = os.environ.get(
     "LOCALIP_UNLIKE_RELEASE", "LOCALIP_UNLIKE_RELEASE is not set: whether this is the "
     "release's build is not known")
 
-# The docs that show the report, with the example's first line.
+# The docs that show the report, with the example's first line, and the
+# docs that look its address up with addr2line: the native one's, or
+# MinGW-w64's, given the image base plus the address.
 TOP = os.path.join(SOURCE, os.pardir)
-EXAMPLE_DOCS = [os.path.join(TOP, "docs", "windows-readme.txt")] if WINDOWS else [
-    os.path.join(TOP, "README.md"), os.path.join(TOP, "docs", "localip.1")]
+DOCS = {name: os.path.join(TOP, *name.split("/"))
+        for name in ("README.md", "docs/localip.1", "docs/windows-readme.txt")}
+EXAMPLE_DOCS = ["docs/windows-readme.txt"] if WINDOWS else ["README.md", "docs/localip.1"]
+LOOKUP_DOCS = ["README.md", "docs/windows-readme.txt"] if WINDOWS else [
+    "README.md", "docs/localip.1"]
 EXAMPLE = re.compile(rb"Exception IOError in module [^\s]+ at [0-9A-F]{8,}\.")
+LOOKUP = (re.compile(rb"mingw32\\?-addr2line [^\n]*? 0x([0-9A-F]{8})\b") if WINDOWS else
+          re.compile(rb"(?<!-)addr2line [^\n]*? (?:0x)?([0-9A-F]{8})\b"))
+REFRESH = "; tools/refresh-docs writes this build's address into the docs"
 
 
 @needs_local_lookup
 @unittest.skipIf(UNLIKE_RELEASE, UNLIKE_RELEASE)
 class ReportExample(unittest.TestCase):
-    """The docs' example of the report is the release build's report of a
-    failed banner write."""
+    """The docs' example of the report, and every addr2line line that looks
+    its address up, are the release build's, for a failed banner write."""
 
     def test_docs_show_the_report_of_a_failed_banner_write(self):
         done = run_shell(">/dev/full")
-        assert_report(self, done)
+        address = report_address(self, done)
         first_line = done.stderr.split(b"\r\n")[0]
-        for doc in EXAMPLE_DOCS:
-            with self.subTest(os.path.basename(doc)):
-                with open(doc, "rb") as file:
-                    examples = EXAMPLE.findall(file.read())
-                self.assertEqual(examples, [first_line])
+        looked_up = (windows_image_base(PROGRAM) if WINDOWS else 0) + address
+        for name in sorted(set(EXAMPLE_DOCS + LOOKUP_DOCS)):
+            with self.subTest(name):
+                with open(DOCS[name], "rb") as file:
+                    text = file.read()
+                if name in EXAMPLE_DOCS:
+                    self.assertEqual(EXAMPLE.findall(text), [first_line], name + REFRESH)
+                if name in LOOKUP_DOCS:
+                    lookups = [int(found, 16) for found in LOOKUP.findall(text)]
+                    self.assertTrue(lookups, "no addr2line line in " + name)
+                    self.assertEqual(lookups, [looked_up] * len(lookups),
+                                     "%s: the address looked up is not %#x%s"
+                                     % (name, looked_up, REFRESH))
 
 
 POSITION_DEPENDENT = os.environ.get("LOCALIP_POSITION_DEPENDENT", "")
