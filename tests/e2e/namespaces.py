@@ -18,14 +18,13 @@ and hosts file of its own (run_module_as_own_host, from conftest.py), so
 that no lookup leaves the machine and none is skipped for it."""
 
 import os
-import shutil
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
 
-from localip_run import OWN_HOST_NAME, OWN_HOSTS, TIMEOUT
+from localip_run import OWN_HOST_NAME, OWN_HOSTS, TIMEOUT, missing_tools
 
 # A Wine program gets a Wine server of its own inside (tools/lib/wine-run),
 # as a server outside would answer for the network outside.
@@ -63,9 +62,9 @@ ip link set lo up
 def _find_way():
     """(the unshare command that makes the namespaces here, None) or
     (None, why none can)."""
-    for tool in ("unshare", "hostname", "mount", "ip"):
-        if not shutil.which(tool):
-            return None, tool + " is not installed"
+    missing = missing_tools("unshare", "hostname", "mount", "ip")
+    if missing:
+        return None, missing
     for path in ("/etc/hosts", "/etc/nsswitch.conf", "/etc/resolv.conf"):
         if not os.path.isfile(path):
             return None, path + " is missing"

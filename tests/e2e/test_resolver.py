@@ -2,12 +2,11 @@
 resolver configuration of the test's own: where the address comes from."""
 
 import os
-import shutil
 import tempfile
 import unittest
 
 import namespaces
-from localip_run import COMMAND, NO_ADDRESS, PROMPT, WINDOWS, lines, main
+from localip_run import COMMAND, NO_ADDRESS, PROMPT, WINDOWS, lines, main, missing_tools
 
 MISSING = namespaces.why_missing()
 # What the resolver finds for this host's name: the README's check, which
@@ -80,7 +79,7 @@ class OwnHostsFile(unittest.TestCase):
                     self.assertIn(tuple(got[7:9]), allowed)
                     self.assertEqual(got[9:], [b"", PROMPT])
 
-    @unittest.skipUnless(shutil.which("getent"), "getent is not installed")
+    @unittest.skipIf(missing_tools("getent"), missing_tools("getent"))
     def test_getent_finds_what_localip_shows(self):
         # getent ahostsv4 lists the address that localip shows, and finds
         # nothing where it shows none. It asks only for the kinds of
@@ -97,7 +96,7 @@ class OwnHostsFile(unittest.TestCase):
                     self.assertEqual(done.returncode, 0, done.stderr)
                     self.assertEqual(listed[0], expected[1].split(b": ")[1])
 
-    @unittest.skipUnless(shutil.which("ip"), "ip (iproute2) is not installed")
+    @unittest.skipIf(missing_tools("ip"), missing_tools("ip"))
     def test_hostname_i_finds_what_localip_shows(self):
         """hostname -i lists the address that localip shows, an entry ::1
         standing for 127.0.0.1, and no IPv4 address where localip shows
@@ -119,7 +118,7 @@ class OwnHostsFile(unittest.TestCase):
                                            nsswitch_hosts=switch)
                 self.assertEqual((getent.returncode, getent.stdout), (2, b""))
 
-    @unittest.skipUnless(shutil.which("ip"), "ip (iproute2) is not installed")
+    @unittest.skipIf(missing_tools("ip"), missing_tools("ip"))
     def test_own_name_with_a_network_card(self):
         """With a network card, the name that the hosts file gives a
         loopback address, or none: the C library answers from the hosts
