@@ -62,7 +62,8 @@ def missing_tools(*tools):
     missing = [tool for tool in tools if not shutil.which(tool)]
     if not missing:
         return None
-    packages = sorted(set(PACKAGES[tool] for tool in missing if tool in PACKAGES))
+    packages = sorted(set(PACKAGES[os.path.basename(tool)] for tool in missing
+                          if os.path.basename(tool) in PACKAGES))
     said = "%s %s not installed" % (", ".join(missing), "is" if len(missing) == 1 else "are")
     if packages:
         said += " (Debian package%s %s)" % ("s" if len(packages) > 1 else "", ", ".join(packages))
