@@ -14,8 +14,8 @@ import time
 import unittest
 
 from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
-                         WINDOWS, assert_report, lines, main, needs_local_lookup, read_until,
-                         run, unix_only)
+                         WINDOWS, assert_report, lines, main, missing_tools,
+                         needs_local_lookup, read_until, run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
@@ -208,7 +208,7 @@ class ReportAddress(unittest.TestCase):
                 addresses = {report_address(self, run_shell(redirections)) for _ in range(3)}
                 self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
 
-    @unittest.skipUnless(shutil.which(ADDR2LINE), ADDR2LINE + " (binutils) is not installed")
+    @unittest.skipIf(missing_tools(ADDR2LINE), missing_tools(ADDR2LINE))
     def test_every_failing_call_is_placed_on_its_own_line(self):
         # Each line is written in one write: a file limited to the bytes
         # before the Nth line fails the Nth write.
@@ -243,8 +243,8 @@ class ReportAddress(unittest.TestCase):
                 self.assertEqual(os.path.basename(source), file_name, (case, routine, place))
                 self.assertIn(int(number.split()[0]), span, (case, routine, place))
 
-    @unittest.skipUnless(all(map(shutil.which, ("readelf", "nm", "addr2line"))),
-                         "readelf, nm and addr2line (binutils) are not installed")
+    @unittest.skipIf(missing_tools("readelf", "nm", "addr2line"),
+                     missing_tools("readelf", "nm", "addr2line"))
     def test_failed_banner_write_is_placed_in_main(self):
         address = report_address(self, run_shell(">/dev/full"))
         if WINDOWS:
@@ -334,9 +334,9 @@ def why_no_rewrite():
     if os.environ.get("LOCALIP_SANITIZE") == "1":
         return ("under the sanitizers: a needed library added in front of the "
                 "AddressSanitizer run-time, which must come first, stops the program")
-    for tool in ("patchelf", "readelf"):
-        if not shutil.which(tool):
-            return tool + " is not installed (Debian: patchelf, binutils)"
+    missing = missing_tools("patchelf", "readelf")
+    if missing:
+        return missing
     if "main" not in elf_functions(PROGRAM):
         return PROGRAM + " has no symbol table (stripped): main cannot be found"
     return None

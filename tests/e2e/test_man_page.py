@@ -5,12 +5,11 @@ hyphenated."""
 
 import os
 import re
-import shutil
 import subprocess
 import unittest
 
-from localip_run import (BANNER, HEADER, NO_ADDRESS, PROMPT, TIMEOUT, expected_lines,
-                         main)
+from localip_run import (BANNER, HEADER, NO_ADDRESS, PROMPT, TIMEOUT, expected_lines, main,
+                         missing_tools)
 
 PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
                     "localip.1")
@@ -55,7 +54,7 @@ def see_also_names():
             re.findall(rb"^\.BR (?:\\%)?(\S+) \((\w+)\)", source, re.M)]
 
 
-@unittest.skipUnless(shutil.which("man"), "man is not installed")
+@unittest.skipIf(missing_tools("man"), missing_tools("man"))
 class ManPage(unittest.TestCase):
     def test_quoted_lines_are_intact_at_every_width(self):
         for width in WIDTHS:
