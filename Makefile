@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DIST ?= dist
 
-.PHONY: all run test lint bench dist check-packages package-build ci clean help
+.PHONY: all run test lint bench docs dist check-packages package-build ci clean help
 
 ## all: builds the program alone, build-run/localip (the default)
 all:
@@ -40,6 +40,11 @@ bench:
 	cmake --preset bench-clang $(CMAKE_FLAGS)
 	cmake --build --preset bench-clang --parallel $(JOBS)
 	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip"
+
+## docs: writes the release build's report address into the docs' examples (tools/refresh-docs)
+docs:
+	tools/setup legs native windows
+	tools/refresh-docs
 
 ## dist: every release file, in dist/ (tools/dist)
 dist:
