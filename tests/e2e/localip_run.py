@@ -17,6 +17,9 @@ import unittest
 PROGRAM = os.environ.get("LOCALIP", "")
 if not PROGRAM:
     sys.exit("set LOCALIP to the program to test")
+# A path from here holds in any working folder a test runs the program in.
+if os.sep in PROGRAM:
+    PROGRAM = os.path.abspath(PROGRAM)
 LAUNCHER = shlex.split(os.environ.get("LOCALIP_LAUNCHER", ""))
 COMMAND = LAUNCHER + [PROGRAM]
 PROGRAM_NAME = os.path.basename(PROGRAM)
