@@ -1,7 +1,8 @@
 """Runs the real localip binary as a user would, and knows what it prints.
 
 The program under test comes from the environment: LOCALIP is its path, and
-LOCALIP_LAUNCHER, when set, a command put in front of it (an emulator).
+LOCALIP_LAUNCHER, when set, a command put in front of it (an emulator), its
+words quoted as the shell quotes them.
 """
 
 import os
