@@ -78,8 +78,10 @@ class Cases(unittest.TestCase):
 class SkippedCases(unittest.TestCase):
     def test_every_kind_of_skip_is_listed_with_its_reason(self):
         with tempfile.TemporaryDirectory() as folder:
-            source, build = os.path.join(folder, "source"), os.path.join(folder, "build")
-            os.mkdir(source)
+            # A path as odd as a clone's may be: a space, a quote, a '$'.
+            odd = os.path.join(folder, "a space, a ' and a $HOME")
+            source, build = os.path.join(odd, "source"), os.path.join(odd, "build")
+            os.makedirs(source)
             shutil.copy(os.path.join(TOP, "tests", "e2e", "pytest.ini"), source)
             files = {"CMakeLists.txt": PROJECT.format(top=TOP, python=sys.executable),
                      "unit.cpp": UNIT}
