@@ -3,8 +3,11 @@
 # writes its results in JUnit form to RESULTS/NAME.xml, with the CTest
 # labels given (ctest -L, -LE). When every case of the module was skipped,
 # CTest shows the test as skipped, by pytest's last line.
+# The results' path is given from the test's working folder: pytest
+# expands a '$' in it as the start of a variable's name.
 function(localip_pytest_module name python module results)
-  add_test(NAME ${name} COMMAND ${python} -m pytest --junitxml=${results}/${name}.xml ${module})
+  file(RELATIVE_PATH junit ${CMAKE_CURRENT_BINARY_DIR} ${results}/${name}.xml)
+  add_test(NAME ${name} COMMAND ${python} -m pytest --junitxml=${junit} ${module})
   set_tests_properties(${name} PROPERTIES LABELS "${ARGN}" SKIP_REGULAR_EXPRESSION
                        "=+ [0-9]+ skipped(, [0-9]+ warnings?)? in [0-9.]+s =+")
 endfunction()

@@ -1,7 +1,8 @@
 """Runs the real localip binary as a user would, and knows what it prints.
 
 The program under test comes from the environment: LOCALIP is its path, and
-LOCALIP_LAUNCHER, when set, a command put in front of it (an emulator).
+LOCALIP_LAUNCHER, when set, a command put in front of it (an emulator), its
+words quoted as the shell quotes them.
 """
 
 import os
@@ -18,6 +19,9 @@ import unittest
 PROGRAM = os.environ.get("LOCALIP", "")
 if not PROGRAM:
     sys.exit("set LOCALIP to the program to test")
+# A path from here holds in any working folder a test runs the program in.
+if os.sep in PROGRAM:
+    PROGRAM = os.path.abspath(PROGRAM)
 LAUNCHER = shlex.split(os.environ.get("LOCALIP_LAUNCHER", ""))
 COMMAND = LAUNCHER + [PROGRAM]
 PROGRAM_NAME = os.path.basename(PROGRAM)

@@ -49,6 +49,9 @@ MAP_ROOT_USER = "--map-root-user"
 # What unshare says when the root folder is not a mount point (a chroot),
 # so that the mount namespace's propagation cannot be made private.
 NOT_A_MOUNT_POINT = "cannot change root filesystem propagation"
+# What unshare says when the kernel refuses a user namespace: always inside
+# a chroot, for root too, and where the system forbids them to users.
+REFUSED = "Operation not permitted"
 # What a run inside the namespaces must be able to do, tried once.
 PROBE = """
 set -e
@@ -76,20 +79,62 @@ def _find_way():
         for way in ways:
             try:
                 done = subprocess.run(way + ["sh", "-c", PROBE, "sh", folder],
-                                      capture_output=True, timeout=TIMEOUT)
+                                      capture_output=True, timeout=TIMEOUT,
+                                      env=dict(os.environ, LC_ALL="C"))
             except OSError as error:
                 return None, "unshare cannot run: %s" % error
             if done.returncode == 0:
                 return way, None
             said.append(done.stderr.decode(errors="replace").strip())
-    if any(NOT_A_MOUNT_POINT in text for text in said):
-        return None, "the root folder is not a mount point (a chroot?), so unshare " \
-                     "cannot make a mount namespace of its own: " + "; ".join(said)
+    said = "; ".join(said)
+    if _chrooted():
+        why = "in a chroot, where the kernel refuses user namespaces (unshare " \
+              "--map-root-user) to every user, root too"
+        if os.geteuid() != 0:
+            return None, "not root, and " + why + ": " + said
+        if NOT_A_MOUNT_POINT in said:
+            return None, why + ", and whose root folder is no mount point, so that " \
+                         "unshare cannot make a mount namespace of its own: " + said
+        return None, why + ", and unshare as root failed too: " + said
+    if NOT_A_MOUNT_POINT in said:
+        return None, "the root folder is not a mount point, so unshare cannot make a " \
+                     "mount namespace of its own: " + said
     if os.geteuid() == 0:
         return None, "no UTS, mount and network namespaces here, though run as " \
-                     "root: " + "; ".join(said)
+                     "root: " + said
+    if _read("/proc/sys/kernel/unprivileged_userns_clone") == "0":
+        return None, "not root, and kernel.unprivileged_userns_clone is 0, so that the " \
+                     "kernel refuses user namespaces to users: " + said
+    if REFUSED in said:
+        return None, "not root, and the kernel refuses user namespaces to this user " \
+                     "(unshare --map-root-user), as it does inside a chroot, or where " \
+                     "the system forbids them to users: " + said
     return None, "not root, and no user namespaces for this user (unshare " \
-                 "--map-root-user): " + "; ".join(said)
+                 "--map-root-user): " + said
+
+
+def _read(path):
+    """The text of a file without its line end, or None."""
+    try:
+        with open(path) as file:
+            return file.read().strip()
+    except OSError:
+        return None
+
+
+def _chrooted():
+    """Whether this process runs in a chroot: its root folder is not that of
+    the first process, or not a mount point; False where neither can be
+    seen (a user may not look at the first process's root)."""
+    try:
+        return not os.path.samestat(os.stat("/"), os.stat("/proc/1/root/"))
+    except OSError:
+        pass
+    try:
+        with open("/proc/self/mountinfo") as mounts:
+            return "/" not in (line.split()[4] for line in mounts)
+    except OSError:
+        return False
 
 
 _WAY = None

@@ -41,12 +41,16 @@ class Allocations(unittest.TestCase):
         functions that allocated, in order."""
         with tempfile.TemporaryDirectory() as folder:
             log = os.path.join(folder, "allocations")
-            environment = dict(os.environ, LD_PRELOAD=COUNTER, LOCALIP_ALLOCATION_LOG=log)
-            done = run(env=environment, **options)
-            calls = []
-            if os.path.exists(log):
-                with open(log) as file:
-                    calls = [line.split() for line in file]
+            # LD_PRELOAD splits at spaces and colons, which the counter's
+            # path may hold: it is named from its own folder instead, the
+            # program's working folder.
+            environment = dict(os.environ, LD_PRELOAD="./" + os.path.basename(COUNTER),
+                               LOCALIP_ALLOCATION_LOG=log)
+            done = run(env=environment, cwd=os.path.dirname(COUNTER), **options)
+            # The counter makes the log at the start of main, allocation or not.
+            self.assertTrue(os.path.exists(log), "the counter was not preloaded: %r" % done.stderr)
+            with open(log) as file:
+                calls = [line.split() for line in file]
         return done, [(call, caller(int(offset, 16))) for call, offset in calls]
 
     def test_normal_run_allocates_nothing(self):

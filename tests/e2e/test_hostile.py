@@ -9,7 +9,6 @@ import re
 import shutil
 import signal
 import socket
-import struct
 import subprocess
 import tempfile
 import time
@@ -29,6 +28,9 @@ ANY_REPORT = re.compile(
 # What the dynamic loader says when it cannot even start the program.
 LOADER_REFUSED = re.compile(rb"error while loading shared libraries|"
                             rb"cannot allocate TLS data structures")
+# What sh says when the kernel refuses to start the program (execve fails
+# with E2BIG or ENOMEM).
+EXEC_REFUSED = re.compile(rb"\Ash: [^\n]*: (Argument list too long|Cannot allocate memory)\n\Z")
 
 
 def shell(script, *arguments, **options):
@@ -140,16 +142,25 @@ class Limits(unittest.TestCase):
         table's worth, so that every point where an allocation can fail is
         passed: of the address space (ulimit -v) and of the data segment
         (ulimit -d). Short of memory, the run never ends as a failure that
-        nothing handled: the program itself allocates nothing."""
-        # Below the first limit at which the loader says it refuses, it may
-        # also crash before the program starts: those runs are its own.
+        nothing handled: the program itself allocates nothing. The program
+        runs with an empty environment, so that the points passed are the
+        same whatever the caller's environment holds (what it preloads,
+        how large it is)."""
+        # Below the first limit at which the loader says it refuses, the
+        # kernel may refuse to start the program (its arguments and
+        # environment are copied onto a stack that the address-space limit
+        # bounds too), and the loader may crash before the program starts:
+        # those runs are theirs.
         for option in ("-v", "-d"):
             limit, refused, succeeded_at = 4, False, None
             while succeeded_at is None or limit < succeeded_at + 256:
                 self.assertLess(limit, 256 * 1024, "never succeeded")
                 with self.subTest(option=option, limit_kib=limit):
-                    done = shell('ulimit %s "$1"; shift; exec "$@"' % option, str(limit))
-                    if done.returncode < 0 and not refused:
+                    done = shell('ulimit %s "$1"; shift; exec "$@"' % option, str(limit),
+                                 env={})
+                    not_started = (done.returncode < 0 or (
+                        done.returncode == 126 and EXEC_REFUSED.search(done.stderr)))
+                    if not_started and not refused:
                         self.assertEqual(done.stdout, b"", "crashed after it started")
                         limit += 4
                         continue
@@ -179,20 +190,12 @@ class Limits(unittest.TestCase):
 
 
 def connected_sockets():
-    """A TCP connection on the loopback: the program's end and ours."""
-    with socket.socket() as listener:
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(1)
-        ours = socket.create_connection(listener.getsockname())
-        theirs, _ = listener.accept()
+    """A connected pair of stream sockets, the program's end and ours; no
+    network is needed, nor a loopback interface that is up. A byte waits
+    unread at our end, so that closing it resets the connection."""
+    theirs, ours = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+    theirs.sendall(b"x")
     return theirs, ours
-
-
-def reset(connection):
-    """Closes the connection with a reset, which fails a read at the other
-    end with ECONNRESET."""
-    connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-    connection.close()
 
 
 @needs_local_lookup
@@ -221,7 +224,8 @@ class ProgramFile(unittest.TestCase):
                     newer = copy + ".new"
                     shutil.copy2(PROGRAM, newer)
                     os.replace(newer, copy)
-                reset(ours)
+                # Closed with a byte unread: the program's read fails.
+                ours.close()
                 done = subprocess.CompletedProcess(
                     process.args, process.wait(timeout=TIMEOUT), stderr=process.stderr.read())
                 assert_report(self, done, "localip-" + case, errors={errno.ECONNRESET})

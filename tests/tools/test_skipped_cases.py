@@ -22,15 +22,15 @@ project(skips CXX)
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
-include({top}/tests/pytest_module.cmake)
+include([==[{top}/tests/pytest_module.cmake]==])
 set(results ${{CMAKE_BINARY_DIR}}/results)
 add_executable(unit unit.cpp)
 target_link_libraries(unit PRIVATE GTest::gtest_main)
 gtest_discover_tests(unit XML_OUTPUT_DIR ${{results}})
 foreach(module some_skipped all_skipped one_fails)
-  localip_pytest_module(${{module}} "{python}" ${{CMAKE_SOURCE_DIR}}/${{module}}.py ${{results}})
+  localip_pytest_module(${{module}} [==[{python}]==] ${{CMAKE_SOURCE_DIR}}/${{module}}.py ${{results}})
 endforeach()
-add_test(NAME whole COMMAND "{python}" -c "raise SystemExit(77)")
+add_test(NAME whole COMMAND [==[{python}]==] -c "raise SystemExit(77)")
 set_tests_properties(whole PROPERTIES SKIP_RETURN_CODE 77)
 """
 
@@ -78,8 +78,10 @@ class Cases(unittest.TestCase):
 class SkippedCases(unittest.TestCase):
     def test_every_kind_of_skip_is_listed_with_its_reason(self):
         with tempfile.TemporaryDirectory() as folder:
-            source, build = os.path.join(folder, "source"), os.path.join(folder, "build")
-            os.mkdir(source)
+            # A path as odd as a clone's may be: a space, a quote, a '$'.
+            odd = os.path.join(folder, "a space, a ' and a $HOME")
+            source, build = os.path.join(odd, "source"), os.path.join(odd, "build")
+            os.makedirs(source)
             shutil.copy(os.path.join(TOP, "tests", "e2e", "pytest.ini"), source)
             files = {"CMakeLists.txt": PROJECT.format(top=TOP, python=sys.executable),
                      "unit.cpp": UNIT}
