@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DIST ?= dist
 
-.PHONY: all run test lint bench docs dist check-packages package-build ci clean help
+.PHONY: all run test lint bench docs dist check-packages distro-build ci clean help
 
 ## all: builds the program alone, build-run/localip (the default)
 all:
@@ -56,10 +56,12 @@ check-packages:
 	tools/setup ci
 	tools/check-packages $(DIST)
 
-## package-build: builds and tests as a distribution's build daemon does, as root (tools/package-build)
-package-build:
+## distro-build: Debian's, Fedora's and Arch Linux's packages, built and tested with their own tools, as root (tools/distro-build)
+distro-build:
 	tools/setup ci
-	tools/package-build
+	tools/distro-build debian
+	tools/distro-build fedora
+	tools/distro-build arch
 
 ## ci: what CI runs, as root (.ci/run)
 ci:

@@ -67,7 +67,14 @@ else()
   add_custom_target(package_docs ALL DEPENDS localip.1.gz changelog.gz rpm-changelog copyright)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/localip.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The licence where Fedora's %license and Arch Linux put it; empty for
+  # none, where the package has a copyright file of its own (Debian's).
+  set(LOCALIP_INSTALL_LICENSEDIR ${CMAKE_INSTALL_DATAROOTDIR}/licenses/localip CACHE STRING
+      "Where the licence is installed (empty: not installed)")
+  if(LOCALIP_INSTALL_LICENSEDIR)
+    install(FILES LICENSE DESTINATION ${LOCALIP_INSTALL_LICENSEDIR} COMPONENT licence)
+  endif()
   # Debian's own forms of the copyright and the changelog: only the .deb
   # takes them (cmake/cpack-generators.cmake), never `cmake --install`.
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/copyright
@@ -108,13 +115,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_USER_BINARY_SPECFILE ${PROJECT_SOURCE_DIR}/cmake/localip.spec.in)
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE")
+set(CPACK_RPM_USER_FILELIST "%license /usr/${LOCALIP_INSTALL_LICENSEDIR}/LICENSE")
 set(CPACK_RPM_PACKAGE_SUMMARY "${LOCALIP_SUMMARY}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/${CMAKE_INSTALL_MANDIR}
-    /usr/${CMAKE_INSTALL_MANDIR}/man1)
+    /usr/${CMAKE_INSTALL_MANDIR}/man1 /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses)
 # Reproducible: the build time and every file's time are
 # SOURCE_DATE_EPOCH (when it is set), and the build host is a fixed name,
 # not this machine's.

@@ -103,6 +103,10 @@ class SkippedCases(unittest.TestCase):
             listed = subprocess.run([os.path.join(TOP, "tools", "lib", "skipped-cases"), "a-leg",
                                      junit, os.path.join(build, "results")],
                                     check=True, capture_output=True, text=True)
+            # A package build's ctest writes no JUnit file: the result files alone.
+            without_junit = subprocess.run([os.path.join(TOP, "tools", "skipped-cases"),
+                                            "a-leg", "-", os.path.join(build, "results")],
+                                           check=True, capture_output=True, text=True)
         self.assertEqual(status, {"Suite.Runs": "run", "Suite.Skips": "notrun",
                                   "some_skipped": "run", "all_skipped": "notrun",
                                   "one_fails": "fail", "whole": "notrun"})
@@ -114,6 +118,9 @@ class SkippedCases(unittest.TestCase):
             "a-leg: some_skipped.Cases.test_skips: a tool is missing",
             "a-leg: whole: not run (SKIP_RETURN_CODE=77)",
         ])
+        # Only a test that wrote no result file of its own goes unseen.
+        self.assertEqual(sorted(without_junit.stdout.splitlines()),
+                         sorted(listed.stdout.splitlines())[:-1])
 
 
 if __name__ == "__main__":
