@@ -104,7 +104,7 @@ class SkippedCases(unittest.TestCase):
                                      junit, os.path.join(build, "results")],
                                     check=True, capture_output=True, text=True)
             # A package build's ctest writes no JUnit file: the result files alone.
-            without_junit = subprocess.run([os.path.join(TOP, "tools", "skipped-cases"),
+            without_junit = subprocess.run([os.path.join(TOP, "tools", "lib", "skipped-cases"),
                                             "a-leg", "-", os.path.join(build, "results")],
                                            check=True, capture_output=True, text=True)
         self.assertEqual(status, {"Suite.Runs": "run", "Suite.Skips": "notrun",
