@@ -59,7 +59,10 @@ if(LOCALIP_HARDEN AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # sanitizers find.
   string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
   string(FIND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}" _FORTIFY_SOURCE given)
-  if(NOT given EQUAL -1)
+  if(LOCALIP_C_LIBRARY STREQUAL "musl")
+    # musl has no checked variants of its functions for it to call.
+    list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (musl has no fortified functions)")
+  elseif(NOT given EQUAL -1)
     list(APPEND hardening_taken "_FORTIFY_SOURCE as the compiler flags give it")
   elseif(LOCALIP_SANITIZE)
     list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (sanitizers)")

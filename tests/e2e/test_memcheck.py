@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 import namespaces
-from localip_run import COMMAND, LAUNCHER, TIMEOUT, main, needs_local_lookup
+from localip_run import COMMAND, LAUNCHER, STATIC, TIMEOUT, main, needs_local_lookup
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                             "valgrind.supp")
@@ -19,6 +19,8 @@ MISSING = namespaces.why_missing()
 
 
 @unittest.skipIf(LAUNCHER, "valgrind runs native programs only")
+@unittest.skipIf(STATIC, "a static program: valgrind cannot put its own allocator in place of "
+                         "the one linked in, so memcheck sees no heap and no leak")
 @unittest.skipUnless(shutil.which("valgrind"), "valgrind is not installed")
 class Memcheck(unittest.TestCase):
     def assertClean(self, done, status):
