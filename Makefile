@@ -4,7 +4,8 @@
 # CMakePresets.json: the program alone (preset run, in build-run/), the
 # native build with its tests (preset native, in build/ or BUILD);
 # `make bench` measures the GCC and clang builds of the program alone
-# (presets bench-gcc and bench-clang). make test, make bench and make dist
+# (presets bench-gcc and bench-clang) and the static musl program (preset
+# bench-musl). make test, make bench and make dist
 # first install, as root on Debian or Ubuntu, what they need (tools/setup,
 # tools/packages.txt).
 
@@ -34,7 +35,10 @@ bench:
 	cmake --build --preset bench-gcc --parallel $(JOBS)
 	cmake --preset bench-clang $(CMAKE_FLAGS)
 	cmake --build --preset bench-clang --parallel $(JOBS)
-	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip"
+	cmake --preset bench-musl $(CMAKE_FLAGS)
+	cmake --build --preset bench-musl --parallel $(JOBS)
+	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip" \
+	    "localip, static musl=build-bench-musl/localip"
 
 dist:
 	tools/setup dist
