@@ -67,7 +67,8 @@ class OwnHostsFile(unittest.TestCase):
     # (what the case shows, host name, hosts file, name service switch's
     #  hosts: line, then for each C library the in_addr and result lines,
     #  or None for no address): glibc follows the switch, musl has none and
-    #  reads the hosts file, then asks the name servers.
+    #  reads the hosts file, then asks the name servers; the Windows
+    #  program, with no network card under Wine, gets glibc's answer.
     LIBRARIES = ("glibc", "musl", "windows")
     ADDRESS_CASES = [
         ("a Debian-style hosts file gives its 127.0.1.1 entry",
