@@ -1,34 +1,38 @@
-# Two ways in: `make run` builds and runs the program, `make test` builds it
-# and runs every test, on every leg this machine has the tools for (see
-# tools/run-tests). Both drive CMake through the presets of
-# CMakePresets.json: the program alone (preset run, in build-run/), the
-# native build with its tests (preset native, in build/ or BUILD);
-# `make bench` measures the GCC and clang builds of the program alone
-# (presets bench-gcc and bench-clang) and the static musl program (preset
-# bench-musl). make test, make bench and make dist
-# first install, as root on Debian or Ubuntu, what they need (tools/setup,
+# The ways in, each a target below: `make help` lists them. They drive
+# CMake through the presets of CMakePresets.json, and the scripts of
+# tools/ (whose helpers are in tools/lib/; CONTRIBUTING.md has the map).
+# The targets besides all, run and clean first install, as root on Debian
+# or Ubuntu, what they need (tools/setup, from the table of legs and tasks
 # tools/packages.txt).
 
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+DIST ?= dist
 
-.PHONY: all build run test bench dist clean
+.PHONY: all run test lint bench docs dist check-packages package-build ci clean help
 
-all: build
+## all: builds the program alone, build-run/localip (the default)
+all:
+	@tools/lib/quiet cmake --preset run $(CMAKE_FLAGS)
+	@tools/lib/quiet cmake --build --preset run --parallel $(JOBS)
 
-build:
-	cmake --preset native -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) --parallel $(JOBS)
+## run: builds the program alone and runs it
+run: all
+	@./build-run/localip
 
-run:
-	cmake --preset run $(CMAKE_FLAGS)
-	cmake --build --preset run --parallel $(JOBS)
-	./build-run/localip
-
+## test: builds and tests every leg this machine has the tools for (tools/run-tests)
 test:
 	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
 
+## lint: clang-format, clang-tidy, cppcheck and shellcheck (tools/lint), over the native build in BUILD
+lint:
+	tools/setup legs native lint
+	@tools/lib/missing --need legs lint
+	@tools/lib/quiet cmake --preset native -B $(BUILD) $(CMAKE_FLAGS)
+	tools/lint $(BUILD)
+
+## bench: the benchmark of the GCC, clang and static musl builds against hostname -i and the C reference
 bench:
 	tools/setup legs native bench
 	cmake --preset bench-gcc $(CMAKE_FLAGS)
@@ -40,10 +44,31 @@ bench:
 	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip" \
 	    "localip, static musl=build-bench-musl/localip"
 
+## docs: writes the release build's report address into the docs' examples (tools/refresh-docs)
+docs:
+	tools/setup legs native windows
+	tools/refresh-docs
+
+## dist: every release file, in dist/ (tools/dist)
 dist:
 	tools/setup dist
 	tools/dist
 
+## check-packages: checks the release files in DIST (dist/) as packagers and users take them, as root
+check-packages:
+	tools/setup ci
+	tools/check-packages $(DIST)
+
+## package-build: builds and tests as a distribution's build daemon does, as root (tools/package-build)
+package-build:
+	tools/setup ci
+	tools/package-build
+
+## ci: what CI runs, as root (.ci/run)
+ci:
+	.ci/run
+
+## clean: removes every build folder and the release files, naming each
 # What the builds leave in the source folder: every preset's build folder
 # (build/ or build-*/, and BUILD), the packagers' example's build-package/
 # and staging/, and the release files in dist/. Each one there is named as
@@ -52,3 +77,7 @@ clean:
 	@for folder in $(BUILD) build build-*/ staging dist; do \
 	    if [ -e "$$folder" ]; then echo "removing $${folder%/}/"; rm -rf "$$folder"; fi; \
 	done
+
+## help: lists these targets
+help:
+	@sed -n 's/^## \([^:]*\): /\1\t/p' $(MAKEFILE_LIST) | expand -t 16

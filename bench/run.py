@@ -28,7 +28,7 @@ a run still reading after LONG_LINE_SECONDS is stopped, and shown as ">"
 what it had reached.
 
 Exits 1 when a build of localip breaks its budget: at most 0.95 times
-the instructions of `hostname -i` and 1.05 times the reference's, a
+the instructions of `hostname -i` and 1.02 times the reference's, a
 median peak memory no higher than that of `hostname -i`, within one
 64 KiB block (closer than that the figure cannot tell two programs
 apart), and a file of at most 32 KiB. A static program (one without a
@@ -60,7 +60,7 @@ import time
 ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LANG": "C"}
 MEMORY_RUNS = 61
 BUDGET_INSTRUCTIONS_HOSTNAME = 0.95
-BUDGET_INSTRUCTIONS_REFERENCE = 1.05
+BUDGET_INSTRUCTIONS_REFERENCE = 1.02
 BUDGET_FILE_BYTES = 32 * 1024
 MEMORY_RESOLUTION_KIB = 64
 BUDGET_STATIC_INSTRUCTIONS_REFERENCE = 0.25

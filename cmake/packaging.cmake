@@ -32,9 +32,9 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
                 ${CMAKE_CURRENT_BINARY_DIR}/CHANGES.txt DESTINATION . COMPONENT program)
   install(FILES ${released}.debug DESTINATION . COMPONENT debug EXCLUDE_FROM_ALL)
-  # Two ZIPs: localip-VERSION-win32.zip for the users, and
-  # localip-VERSION-win32-debug.zip, with localip.exe.debug, for the
-  # developer who looks up the address of a user's failure report.
+  # Two ZIPs: localip-VERSION-win32.zip, the program, and
+  # localip-VERSION-win32-debug.zip, its debug file localip.exe.debug, in
+  # which a report's address is looked up.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "localip-${PROJECT_VERSION}-win32")
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)

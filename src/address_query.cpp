@@ -7,6 +7,7 @@
 #include "console.h"
 #include "number_text.h"
 #include "sockets.h"
+#include "text_view.h"
 
 namespace {
 
@@ -53,13 +54,14 @@ void QueryLocalAddress(ResultText& result)
         return;
     }
 
-    char host_name[kHostNameSize] = {};
+    char host_name[kHostNameSize];
     const int host_name_code = gethostname(host_name, kHostNameSize);
     host_name[kHostNameSize - 1] = '\0';
     if (host_name_code != 0)
         host_name[0] = '\0';  // what a failed call left there is no name
     const NumberText host_name_text = DecimalText(host_name_code);
-    WriteLine({"gethostname: ", host_name_text, " (host name: ", host_name, ")"});
+    WriteLine({"gethostname: ", host_name_text,
+               " (host name: ", TextOf(host_name, kHostNameSize), ")"});
     if (host_name_code != 0) {
         EndQuery(result, kNoAddress);
         return;
@@ -87,5 +89,5 @@ void QueryLocalAddress(ResultText& result)
         EndQuery(result, kNoAddress);
         return;
     }
-    EndQuery(result, "inet_ntoa(in_addr): ", dotted);
+    EndQuery(result, "inet_ntoa(in_addr): ", TextOf(dotted, sizeof result.data));
 }

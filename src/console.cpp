@@ -8,12 +8,11 @@
 #include "failure_report.h"
 #include "fixed_text.h"
 #include "program_image.h"
-#include "std_handles.h"
+#include "std_streams.h"
 #include "text_view.h"
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = 26;  // Ctrl+Z
 
@@ -24,13 +23,9 @@ using LineText = FixedText<512>;
 // How much of a file one read takes.
 constexpr std::size_t kReadBlockSize = 8192;
 
-// A byte of the call instruction that returns to return_address, which
-// is the first byte after the call and may belong to the next line of the
-// source. On 32-bit Arm, bit 0 of a return address marks Thumb code and
-// is no part of the address, so it is cleared first, as unwinders do;
-// then one byte back. On every other processor the address may be odd
-// too (x86), and clearing its bit 0 moves it back one byte more: still
-// in the call, as no call instruction is shorter than 2 bytes.
+// A byte of the call that returns to return_address (which may be on the
+// next source line): bit 0 cleared, the Thumb mark on 32-bit Arm, then one
+// byte back, still in the call, as no call is shorter than 2 bytes.
 std::uintptr_t CallAddress(const void* return_address)
 {
     const auto returns_to = reinterpret_cast<std::uintptr_t>(return_address);
@@ -87,8 +82,6 @@ std::size_t LineEnd(const char* bytes, std::size_t size)
 
 }  // namespace
 
-void StartConsole() { PrepareStdHandles(); }
-
 // The routines below are the places a failure report names: each takes
 // the address its caller returns to, none is inlined into its caller, and
 // the program's code is built so that no call to them becomes a jump
@@ -107,12 +100,11 @@ void StartConsole() { PrepareStdHandles(); }
 [[gnu::noinline]] void ReadLine()
 {
     const void* const caller = __builtin_return_address(0);
-    // What was read past the line belongs to the next reader of the input.
-    // A file can be set back to just after the line, and so is read in
-    // blocks; anything else (a pipe, a terminal) is read a byte at a time.
-    const bool from_file = StdInputIsFile();
+    // What follows the line is left for the next reader of the input: input
+    // that seeks is read in blocks and moved back to just after the line,
+    // other input (a pipe, a terminal) a byte at a time.
     char block[kReadBlockSize];
-    const std::size_t size = from_file ? sizeof block : 1;
+    const std::size_t size = StdInputSeeks() ? sizeof block : 1;
     for (;;) {
         std::size_t got = 0;
         const int error = ReadInput(block, size, got);

@@ -7,11 +7,6 @@
 #include <initializer_list>
 #include <string_view>
 
-// Readies the standard handles for the run, once, before the first line:
-// from then on a write that cannot go through fails with an error number
-// instead of ending the program with a signal.
-void StartConsole();
-
 // Writes the text and CR LF to standard output, byte for byte, at once.
 // When not every byte could be written, the run ends with the report,
 // which gives the place of this call in the program.

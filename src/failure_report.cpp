@@ -7,16 +7,20 @@
 #include "fixed_text.h"
 #include "number_text.h"
 #include "program_file.h"
-#include "std_handles.h"
-#include "text_view.h"
+#include "std_streams.h"
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kFirst = "Exception IOError in module ";
+constexpr std::string_view kAt = " at ";
+constexpr std::string_view kMessage = "I/O error ";
 
 // The report is made in a buffer of its own, since memory may have run
-// out; a message too long for it is cut off.
-using ReportText = FixedText<1024>;
+// out, with room for the longest name and numbers: nothing is cut off.
+constexpr std::size_t kLongestReport =
+    kFirst.size() + sizeof FileName::data + kAt.size() + sizeof NumberText::digits + 1 +
+    kMessage.size() + sizeof NumberText::digits + 1 + (3 * kLineEnd.size());
+using ReportText = FixedText<kLongestReport>;
 
 // Appends text with each control byte shown as '?', so that no byte of a
 // file name can break the report's lines.
@@ -31,39 +35,23 @@ void AppendPrintable(ReportText& report, std::string_view text)
 
 }  // namespace
 
-void ReportFailure(std::string_view kind, std::string_view message,
-                   std::uintptr_t where) noexcept
+void ReportIoFailure(int error, std::uintptr_t where) noexcept
 {
-    char name[kFileNameSize];
+    FileName name;
     const NumberText address = AddressText(where);
-    // Room kept for what follows the message, so that only the message is
-    // ever cut off.
-    constexpr std::size_t kEnding = 1 + (2 * kLineEnd.size());
-    ReportText report{};
-    report.Append("Exception ");
-    report.Append(kind);
-    report.Append(" in module ");
-    AppendPrintable(report, ProgramFileName(name, sizeof name));
-    report.Append(" at ");
+    const NumberText number = DecimalText(error);
+    ReportText report;  // no need to clear what is written over
+    report.size = 0;
+    report.Append(kFirst);
+    AppendPrintable(report, ProgramFileName(name));
+    report.Append(kAt);
     report.Append(address);
     report.Append(".");
     report.Append(kLineEnd);
-    const std::size_t used = report.size + kEnding;
-    const std::size_t room = used < sizeof report.data ? sizeof report.data - used : 0;
-    report.Append({message.data(), message.size() < room ? message.size() : room});
-    // The message's last byte, or nothing when it is empty.
-    if (TextAfter(message, message.size() - 1) != ".")
-        report.Append(".");
+    report.Append(kMessage);
+    report.Append(number);
+    report.Append(".");  // the message has no full stop of its own
     report.Append(kLineEnd);
     report.Append(kLineEnd);
     WriteAll(StdStream::Error, report.data, report.size);
-}
-
-void ReportIoFailure(int error, std::uintptr_t where) noexcept
-{
-    const NumberText number = DecimalText(error);
-    FixedText<32> message{};
-    message.Append("I/O error ");
-    message.Append(number);
-    ReportFailure("IOError", message.View(), where);
 }

@@ -5,8 +5,36 @@
 #define LOCALIP_FIXED_TEXT_H
 
 #include <cstddef>
-#include <string>
+#include <cstring>
 #include <string_view>
+
+// The end of every line that the program writes, on every platform.
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Copies size bytes in copies of fixed sizes, which the compiler makes
+// moves of its own: 8 bytes a step, the last step ending at the end. A copy
+// of any size, or a loop that reads as one, would call the C library,
+// which costs more at start than these take.
+inline void CopyBytes(char* to, const char* from, std::size_t size)
+{
+    if (size >= 8) {
+        const std::size_t last = size - 8;
+        for (std::size_t at = 0;; at += 8) {
+            const std::size_t step = at < last ? at : last;
+            std::memcpy(to + step, from + step, 8);
+            if (step == last)
+                return;
+        }
+    }
+    if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
 
 template <std::size_t Capacity>
 struct FixedText {
@@ -18,7 +46,7 @@ struct FixedText {
     {
         const std::size_t room = Capacity - size;
         const std::size_t taken = text.size() < room ? text.size() : room;
-        std::char_traits<char>::copy(data + size, text.data(), taken);
+        CopyBytes(data + size, text.data(), taken);
         size += taken;
         return taken;
     }

@@ -3,10 +3,11 @@
 // the run where it happens, with the failure report and status 1.
 #include "address_query.h"
 #include "console.h"
+#include "std_streams.h"
 
 int main()
 {
-    StartConsole();
+    PrepareStdStreams();
     WriteLine(
         "An example program get the IP address of this computer. Used wsock32.dll.");
     WriteLine("");

@@ -6,8 +6,8 @@
 namespace {
 
 // Writes the digits of value in the given base from the end of the
-// buffer backwards, at least min_digits of them, then moves them to its
-// start.
+// buffer backwards, at least min_digits of them (the leading ones those of
+// a value gone to 0), then moves them to its start.
 NumberText Digits(std::uintmax_t value, unsigned base, std::size_t min_digits,
                   bool negative)
 {
@@ -18,9 +18,7 @@ NumberText Digits(std::uintmax_t value, unsigned base, std::size_t min_digits,
     do {
         text.digits[--start] = kDigits[value % base];
         value /= base;
-    } while (value != 0);
-    while (kRoom - start < min_digits)
-        text.digits[--start] = '0';
+    } while (value != 0 || kRoom - start < min_digits);
     if (negative)
         text.digits[--start] = '-';
     text.size = kRoom - start;

@@ -5,34 +5,32 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
+#include "fixed_text.h"
 #include "text_view.h"
 
 // Room for the longest file name that a folder can hold.
-constexpr std::size_t kFileNameSize = 256;
+using FileName = FixedText<256>;
 
-// The file name of the running program, without its folder, copied into
-// buffer (cut off to fit size); or the built-in name when the system
-// cannot tell it. Allocates nothing that it cannot do without.
-std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept;
+// The file name of the running program, without its folder, kept in name
+// (cut off to fit); or the built-in name when the system cannot tell it.
+// Allocates nothing that it cannot do without.
+std::string_view ProgramFileName(FileName& name) noexcept;
 
-// The part of a path after its last separator, copied into buffer as far
-// as it fits; for the platforms' ProgramFileName.
-inline std::string_view CopyBaseName(std::string_view path, std::string_view separators,
-                                     char* buffer, std::size_t size)
+// The part of a path after its last separator, kept in name as far as it
+// fits; for the platforms' ProgramFileName.
+inline std::string_view BaseName(std::string_view path, std::string_view separators,
+                                 FileName& name)
 {
     const auto is_separator = [separators](char c) {
         return std::any_of(separators.begin(), separators.end(),
                            [c](char separator) { return c == separator; });
     };
     const auto last = std::find_if(path.rbegin(), path.rend(), is_separator);
-    const std::string_view name =
-        TextAfter(path, static_cast<std::size_t>(path.rend() - last));
-    const std::size_t copied = name.size() < size ? name.size() : size;
-    std::char_traits<char>::copy(buffer, name.data(), copied);
-    return {buffer, copied};
+    name.size = 0;
+    name.Append(TextAfter(path, static_cast<std::size_t>(path.rend() - last)));
+    return name.View();
 }
 
 #endif

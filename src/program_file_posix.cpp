@@ -2,10 +2,10 @@
 // Linux keeps in /proc; elsewhere the built-in name.
 #include "program_file.h"
 
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <string_view>
@@ -17,6 +17,14 @@ namespace {
 constexpr std::string_view kBuiltInName = "localip";
 constexpr std::string_view kDeletedMark = " (deleted)";
 
+// Whether there is a file at path, link or not: readlink fails with
+// EINVAL on a file that is no link.
+bool Exists(const char* path)
+{
+    char first = 0;
+    return readlink(path, &first, 1) >= 0 || errno == EINVAL;
+}
+
 // The path without the mark that the kernel puts after that of a program
 // whose file was deleted or replaced while it ran, unless a file of that
 // very name exists. path is NUL-terminated.
@@ -26,15 +34,14 @@ std::string_view WithoutDeletedMark(const char* path, std::size_t length)
     if (full.size() <= kDeletedMark.size())
         return full;
     const std::size_t kept = full.size() - kDeletedMark.size();
-    struct stat status = {};
-    if (TextAfter(full, kept) != kDeletedMark || lstat(path, &status) == 0)
+    if (TextAfter(full, kept) != kDeletedMark || Exists(path))
         return full;
     return TextBefore(full, kept);
 }
 
 }  // namespace
 
-std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
+std::string_view ProgramFileName(FileName& name) noexcept
 {
     // The kernel gives no longer path than this for the link.
     char path[PATH_MAX + 1];
@@ -42,6 +49,5 @@ std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
     if (got <= 0 || static_cast<std::size_t>(got) >= sizeof path)
         return kBuiltInName;
     path[got] = '\0';
-    return CopyBaseName(WithoutDeletedMark(path, static_cast<std::size_t>(got)), "/",
-                        buffer, size);
+    return BaseName(WithoutDeletedMark(path, static_cast<std::size_t>(got)), "/", name);
 }

@@ -10,7 +10,7 @@ constexpr DWORD kLongestPath = 32768;
 
 }  // namespace
 
-std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
+std::string_view ProgramFileName(FileName& name) noexcept
 {
     constexpr std::string_view kBuiltInName = "localip.exe";
     char path[kLongestPath];
@@ -18,5 +18,5 @@ std::string_view ProgramFileName(char* buffer, std::size_t size) noexcept
     const DWORD length = GetModuleFileNameA(nullptr, path, kLongestPath);
     if (length == 0 || length >= kLongestPath)
         return kBuiltInName;
-    return CopyBaseName({path, length}, "\\/", buffer, size);
+    return BaseName({path, length}, "\\/", name);
 }

@@ -20,11 +20,13 @@ int WSAStartup(WORD wVersionRequested, WSADATA* lpWSAData)
     if (major < 1 || (major == 1 && minor < 1))
         return WSAVERNOTSUPPORTED;
     if (lpWSAData != nullptr) {
-        std::memset(lpWSAData, 0, sizeof *lpWSAData);
         lpWSAData->wVersion = kHighestVersion;
         lpWSAData->wHighVersion = kHighestVersion;
         std::strcpy(lpWSAData->szDescription, "C library resolver");
         std::strcpy(lpWSAData->szSystemStatus, "Running");
+        lpWSAData->iMaxSockets = 0;
+        lpWSAData->iMaxUdpDg = 0;
+        lpWSAData->lpVendorInfo = nullptr;
     }
     return 0;
 }

@@ -16,6 +16,16 @@ inline std::string_view TextAfter(std::string_view text, std::size_t at)
     return {text.data() + from, text.size() - from};
 }
 
+// The text up to its NUL byte, or its first most bytes: counted here, in a
+// loop that stops at either, rather than by the C library.
+inline std::string_view TextOf(const char* text, std::size_t most)
+{
+    std::size_t size = 0;
+    while (size < most && text[size] != '\0')
+        ++size;
+    return {text, size};
+}
+
 // The first length bytes of the text, or all of it when it is shorter.
 inline std::string_view TextBefore(std::string_view text, std::size_t length)
 {

@@ -2,6 +2,7 @@
 // that it still serves when memory has run out.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -63,14 +64,14 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 
 namespace {
 
-// Runs ReportFailure with standard error sent to a file; gives what it
+// Runs ReportIoFailure with standard error sent to a file; gives what it
 // wrote, and how often it allocated.
-std::string Report(std::string_view kind, std::string_view message, int& allocated)
+std::string Report(int error, int& allocated)
 {
     return Capture(STDERR_FILENO, [&] {
         allocations = 0;
         counting = true;
-        ReportFailure(kind, message, 0xABC);
+        ReportIoFailure(error, 0xABC);
         counting = false;
         allocated = allocations;
     });
@@ -79,18 +80,20 @@ std::string Report(std::string_view kind, std::string_view message, int& allocat
 TEST(FailureReport, HasItsLayoutAndAllocatesNothing)
 {
     struct Case {
-        const char* message;
+        int error;
         const char* second_line;
     };
+    // The longest number among them: the report keeps its full stop and
+    // its last lines.
     const Case cases[] = {
-        {"I/O error 28", "I/O error 28."},
-        {"Ends with its own full stop.", "Ends with its own full stop."},
-        {"", "."},
+        {28, "I/O error 28."},
+        {0, "I/O error 0."},
+        {INT_MIN, "I/O error -2147483648."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.second_line);
         int allocated = -1;
-        const std::string report = Report("IOError", c.message, allocated);
+        const std::string report = Report(c.error, allocated);
         EXPECT_EQ(allocated, 0);
         const std::string first = "Exception IOError in module ";
         ASSERT_EQ(report.compare(0, first.size(), first), 0) << report;
@@ -99,18 +102,6 @@ TEST(FailureReport, HasItsLayoutAndAllocatesNothing)
         EXPECT_EQ(report.substr(line_end - 13, 13), " at 00000ABC.");
         EXPECT_EQ(report.substr(line_end + 2), std::string(c.second_line) + "\r\n\r\n");
     }
-}
-
-TEST(FailureReport, LongMessageIsCutOffButTheReportStaysWhole)
-{
-    const std::string message(5000, 'm');
-    int allocated = -1;
-    const std::string report = Report("RuntimeError", message, allocated);
-    EXPECT_EQ(allocated, 0);
-    EXPECT_LT(report.size(), message.size());
-    const std::string ending = "m.\r\n\r\n";
-    ASSERT_GT(report.size(), ending.size());
-    EXPECT_EQ(report.substr(report.size() - ending.size()), ending);
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 # program uses no C++ run-time, so none is linked. lld links, for every
 # target, one static position-independent program: musl's self-relocating
 # start file (rcrt1.o), its C library and the compiler's helper routines
-# (libgcc, from the target's GCC), nothing of the build machine's. clang
-# keeps a static PIE static when CMake adds its own -pie, where GCC would
-# make it a dynamic program with glibc's loader.
+# (libgcc, from the target's GCC), nothing of the build machine's. Its
+# -static-pie stays static where GCC beside CMake's -pie would make a
+# dynamic program with glibc's loader; cmake/program-flags.cmake gives
+# -static-pie for CMake's -pie, too.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET ${LOCALIP_MUSL_TARGET})
@@ -60,7 +61,6 @@ set(CMAKE_CXX_COMPILE_OBJECT "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> 
 set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> \
 -fuse-ld=lld -nostdlib -static-pie ${musl_lib}/rcrt1.o ${musl_lib}/crti.o <OBJECTS> -o <TARGET> \
 <LINK_LIBRARIES> ${musl_lib}/libc.a ${libgcc} ${musl_lib}/crtn.o")
-set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/linux-musl-rules.cmake)
 
 set(CMAKE_FIND_ROOT_PATH ${musl_lib})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -8,6 +8,7 @@ import os
 import re
 import select
 import shlex
+import shutil
 import socket
 import struct
 import subprocess
@@ -63,6 +64,44 @@ C_LIBRARY = os.environ.get("LOCALIP_C_LIBRARY") or (
 def unix_only(reason):
     """Skips a test that a Windows build under Wine cannot show."""
     return unittest.skipIf(WINDOWS, "under Wine: " + reason)
+
+def _packages_of_programs():
+    """Each program that tools/packages.txt probes for, with its Debian
+    package; empty where the table is not at hand."""
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                         "packages.txt")
+    packages = {}
+    try:
+        with open(table, encoding="utf-8") as file:
+            for line in file:
+                fields = line.split()
+                if not fields or fields[0].startswith("#"):
+                    continue
+                for need in fields[3:]:
+                    package, _, probes = need.partition("=")
+                    for probe in probes.split(","):
+                        packages.setdefault(probe, package)
+    except OSError:
+        pass
+    return packages
+
+
+PACKAGES = _packages_of_programs()
+
+
+def missing_tools(*tools):
+    """Why a case that runs tools cannot run here, naming each missing one
+    with its Debian package; None when every one is on the PATH."""
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if not missing:
+        return None
+    packages = sorted(set(PACKAGES[os.path.basename(tool)] for tool in missing
+                          if os.path.basename(tool) in PACKAGES))
+    said = "%s %s not installed" % (", ".join(missing), "is" if len(missing) == 1 else "are")
+    if packages:
+        said += " (Debian package%s %s)" % ("s" if len(packages) > 1 else "", ", ".join(packages))
+    return said
+
 
 # Long enough for an emulator's start; only a hang ever reaches it.
 TIMEOUT = 120

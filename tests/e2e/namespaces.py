@@ -18,28 +18,24 @@ and hosts file of its own (run_module_as_own_host, from conftest.py), so
 that no lookup leaves the machine and none is skipped for it."""
 
 import os
-import shutil
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
 
-from localip_run import OWN_HOST_NAME, OWN_HOSTS, TIMEOUT
+from localip_run import OWN_HOST_NAME, OWN_HOSTS, TIMEOUT, missing_tools
 
-# The command gets a temporary folder of its own, as an empty file system
-# that lasts as long as the namespaces: a Wine program then starts a Wine
-# server of its own inside (a server outside, found through the shared
-# temporary folder, would answer for the network outside).
+# A Wine program gets a Wine server of its own inside (tools/lib/wine-run),
+# as a server outside would answer for the network outside.
 SETUP = """
 set -e
 hostname "$1"
 mount --bind "$2" /etc/hosts
 mount --bind "$3" /etc/nsswitch.conf
 mount --bind "$4" /etc/resolv.conf
-mount -t tmpfs -o mode=700 tmpfs "$5"
-export TMPDIR="$5" WINE_LINGER=0
-shift 5
+export LOCALIP_OWN_WINESERVER=1 WINE_LINGER=0
+shift 4
 exec "$@"
 """
 
@@ -66,9 +62,9 @@ ip link set lo up
 def _find_way():
     """(the unshare command that makes the namespaces here, None) or
     (None, why none can)."""
-    for tool in ("unshare", "hostname", "mount", "ip"):
-        if not shutil.which(tool):
-            return None, tool + " is not installed"
+    missing = missing_tools("unshare", "hostname", "mount", "ip")
+    if missing:
+        return None, missing
     for path in ("/etc/hosts", "/etc/nsswitch.conf", "/etc/resolv.conf"):
         if not os.path.isfile(path):
             return None, path + " is missing"
@@ -120,14 +116,12 @@ def prefix(folder, host_name, hosts, nsswitch_hosts="files", resolv_conf=NO_NAME
     hosts_file = os.path.join(folder, "hosts")
     nsswitch_file = os.path.join(folder, "nsswitch.conf")
     resolv_file = os.path.join(folder, "resolv.conf")
-    temporary = os.path.join(folder, "tmp")
-    os.mkdir(temporary)
     for name, text in ((hosts_file, hosts), (resolv_file, resolv_conf),
                        (nsswitch_file, "hosts: %s\n" % nsswitch_hosts)):
         with open(name, "w") as file:
             file.write(text)
     return _way()[0] + ["sh", "-c", SETUP, "sh", host_name, hosts_file, nsswitch_file,
-                        resolv_file, temporary]
+                        resolv_file]
 
 
 def run_as(host_name, hosts, command, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER,

@@ -7,12 +7,12 @@ the program's own file makes, as the caller's offset in the file; the
 test names the caller from the file's symbols."""
 
 import os
-import shutil
 import subprocess
 import tempfile
 import unittest
 
-from localip_run import LAUNCHER, PROGRAM, STATIC, TIMEOUT, lines, main, needs_local_lookup, run
+from localip_run import (LAUNCHER, PROGRAM, STATIC, TIMEOUT, lines, main, missing_tools,
+                         needs_local_lookup, run)
 
 COUNTER = os.environ.get("LOCALIP_ALLOCATION_COUNTER", "")
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
@@ -26,9 +26,7 @@ def why_not_here():
         return "the counter is preloaded into native programs only"
     if SANITIZED:
         return "the sanitizers take the allocation calls over"
-    if not shutil.which("addr2line"):
-        return "addr2line is not installed"
-    return None
+    return missing_tools("addr2line")
 
 
 def caller(offset):

@@ -14,8 +14,8 @@ import time
 import unittest
 
 from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, STATIC,
-                         TIMEOUT, WINDOWS, assert_report, lines, main, needs_local_lookup, read_until,
-                         run, unix_only)
+                         TIMEOUT, WINDOWS, assert_report, lines, main, missing_tools,
+                         needs_local_lookup, read_until, run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
 # GetLastError values (ERROR_DISK_FULL; ERROR_BROKEN_PIPE, ERROR_NO_DATA,
@@ -208,7 +208,7 @@ class ReportAddress(unittest.TestCase):
                 addresses = {report_address(self, run_shell(redirections)) for _ in range(3)}
                 self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
 
-    @unittest.skipUnless(shutil.which(ADDR2LINE), ADDR2LINE + " (binutils) is not installed")
+    @unittest.skipIf(missing_tools(ADDR2LINE), missing_tools(ADDR2LINE))
     def test_every_failing_call_is_placed_on_its_own_line(self):
         # Each line is written in one write: a file limited to the bytes
         # before the Nth line fails the Nth write.
@@ -243,8 +243,8 @@ class ReportAddress(unittest.TestCase):
                 self.assertEqual(os.path.basename(source), file_name, (case, routine, place))
                 self.assertIn(int(number.split()[0]), span, (case, routine, place))
 
-    @unittest.skipUnless(all(map(shutil.which, ("readelf", "nm", "addr2line"))),
-                         "readelf, nm and addr2line (binutils) are not installed")
+    @unittest.skipIf(missing_tools("readelf", "nm", "addr2line"),
+                     missing_tools("readelf", "nm", "addr2line"))
     def test_failed_banner_write_is_placed_in_main(self):
         address = report_address(self, run_shell(">/dev/full"))
         if WINDOWS:
@@ -277,28 +277,44 @@ UNLIKE_RELEASE = os.environ.get(
     "LOCALIP_UNLIKE_RELEASE", "LOCALIP_UNLIKE_RELEASE is not set: whether this is the "
     "release's build is not known")
 
-# The docs that show the report, with the example's first line.
+# The docs that show the report, with the example's first line, and the
+# docs that look its address up with addr2line: the native one's, or
+# MinGW-w64's, given the image base plus the address.
 TOP = os.path.join(SOURCE, os.pardir)
-EXAMPLE_DOCS = [os.path.join(TOP, "docs", "windows-readme.txt")] if WINDOWS else [
-    os.path.join(TOP, "README.md"), os.path.join(TOP, "docs", "localip.1")]
+DOCS = {name: os.path.join(TOP, *name.split("/"))
+        for name in ("README.md", "docs/localip.1", "docs/windows-readme.txt")}
+EXAMPLE_DOCS = ["docs/windows-readme.txt"] if WINDOWS else ["README.md", "docs/localip.1"]
+LOOKUP_DOCS = ["README.md", "docs/windows-readme.txt"] if WINDOWS else [
+    "README.md", "docs/localip.1"]
 EXAMPLE = re.compile(rb"Exception IOError in module [^\s]+ at [0-9A-F]{8,}\.")
+LOOKUP = (re.compile(rb"mingw32\\?-addr2line [^\n]*? 0x([0-9A-F]{8})\b") if WINDOWS else
+          re.compile(rb"(?<!-)addr2line [^\n]*? (?:0x)?([0-9A-F]{8})\b"))
+REFRESH = "; tools/refresh-docs writes this build's address into the docs"
 
 
 @needs_local_lookup
 @unittest.skipIf(UNLIKE_RELEASE, UNLIKE_RELEASE)
 class ReportExample(unittest.TestCase):
-    """The docs' example of the report is the release build's report of a
-    failed banner write."""
+    """The docs' example of the report, and every addr2line line that looks
+    its address up, are the release build's, for a failed banner write."""
 
     def test_docs_show_the_report_of_a_failed_banner_write(self):
         done = run_shell(">/dev/full")
-        assert_report(self, done)
+        address = report_address(self, done)
         first_line = done.stderr.split(b"\r\n")[0]
-        for doc in EXAMPLE_DOCS:
-            with self.subTest(os.path.basename(doc)):
-                with open(doc, "rb") as file:
-                    examples = EXAMPLE.findall(file.read())
-                self.assertEqual(examples, [first_line])
+        looked_up = (windows_image_base(PROGRAM) if WINDOWS else 0) + address
+        for name in sorted(set(EXAMPLE_DOCS + LOOKUP_DOCS)):
+            with self.subTest(name):
+                with open(DOCS[name], "rb") as file:
+                    text = file.read()
+                if name in EXAMPLE_DOCS:
+                    self.assertEqual(EXAMPLE.findall(text), [first_line], name + REFRESH)
+                if name in LOOKUP_DOCS:
+                    lookups = [int(found, 16) for found in LOOKUP.findall(text)]
+                    self.assertTrue(lookups, "no addr2line line in " + name)
+                    self.assertEqual(lookups, [looked_up] * len(lookups),
+                                     "%s: the address looked up is not %#x%s"
+                                     % (name, looked_up, REFRESH))
 
 
 POSITION_DEPENDENT = os.environ.get("LOCALIP_POSITION_DEPENDENT", "")
@@ -321,9 +337,9 @@ def why_no_rewrite():
     if os.environ.get("LOCALIP_SANITIZE") == "1":
         return ("under the sanitizers: a needed library added in front of the "
                 "AddressSanitizer run-time, which must come first, stops the program")
-    for tool in ("patchelf", "readelf"):
-        if not shutil.which(tool):
-            return tool + " is not installed (Debian: patchelf, binutils)"
+    missing = missing_tools("patchelf", "readelf")
+    if missing:
+        return missing
     if "main" not in elf_functions(PROGRAM):
         return PROGRAM + " has no symbol table (stripped): main cannot be found"
     return None

@@ -77,7 +77,6 @@ import difflib
 import errno
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -86,7 +85,7 @@ import unittest
 
 import namespaces
 from localip_run import (C_LIBRARY, COMMAND, LAUNCHER, NO_ADDRESS, PROGRAM_NAME, PROMPT,
-                         REPORT, assert_report, expected_lines, lines, main)
+                         REPORT, assert_report, expected_lines, lines, main, missing_tools)
 
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
 HOST_NAME = "PC1"
@@ -313,9 +312,9 @@ def why_strace_cannot():
     if SANITIZED:
         return "LeakSanitizer's check at exit stops the program with ptrace, which " \
                "it cannot have under strace"
-    for tool in ("strace", "prlimit"):
-        if not shutil.which(tool):
-            return tool + " is not installed"
+    missing = missing_tools("strace", "prlimit")
+    if missing:
+        return missing
     missing = namespaces.why_missing()
     if missing:
         return missing

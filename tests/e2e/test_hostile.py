@@ -239,21 +239,26 @@ class ProgramFile(unittest.TestCase):
                                       timeout=TIMEOUT)
         assert_report(self, done, "localip??next???")
 
-    def test_file_in_a_deep_folder(self):
-        """A path longer than the first buffers that are tried for it."""
-        with tempfile.TemporaryDirectory() as folder:
-            while len(folder) < 1500:
-                folder = os.path.join(folder, "a-folder-with-a-long-name-" + "x" * 14)
-            os.makedirs(folder)
-            name = "localip-deep" + (".exe" if WINDOWS else "")
-            copy = os.path.join(folder, name)
-            shutil.copy2(PROGRAM, copy)
-            # Output to a full device: the first write fails.
-            with open("/dev/full", "wb") as full:
-                done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
-                                      stdout=full, stderr=subprocess.PIPE,
-                                      timeout=TIMEOUT)
-        assert_report(self, done, name)
+    def test_file_in_a_deep_folder_or_with_the_longest_name(self):
+        """A path longer than the first buffers that are tried for it, and
+        a name as long as a folder holds: the report is whole, its full
+        stops and empty line too."""
+        suffix = ".exe" if WINDOWS else ""
+        cases = {"deep folder": (1500, "localip-deep" + suffix),
+                 "longest name": (0, "localip-" + "n" * (255 - 8 - len(suffix)) + suffix)}
+        for case, (depth, name) in cases.items():
+            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
+                while len(folder) < depth:
+                    folder = os.path.join(folder, "a-folder-with-a-long-name-" + "x" * 14)
+                os.makedirs(folder, exist_ok=True)
+                copy = os.path.join(folder, name)
+                shutil.copy2(PROGRAM, copy)
+                # Output to a full device: the first write fails.
+                with open("/dev/full", "wb") as full:
+                    done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
+                                          stdout=full, stderr=subprocess.PIPE,
+                                          timeout=TIMEOUT)
+                assert_report(self, done, name)
 
 
 if __name__ == "__main__":

@@ -5,12 +5,11 @@ hyphenated."""
 
 import os
 import re
-import shutil
 import subprocess
 import unittest
 
-from localip_run import (BANNER, HEADER, NO_ADDRESS, PROMPT, TIMEOUT, expected_lines,
-                         main)
+from localip_run import (BANNER, HEADER, NO_ADDRESS, PROMPT, TIMEOUT, expected_lines, main,
+                         missing_tools)
 
 PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
                     "localip.1")
@@ -18,11 +17,15 @@ VERSION = os.environ.get("LOCALIP_VERSION", "")
 # 79 and 80: the width of a terminal, and man's page one column narrower.
 WIDTHS = (60, 79, 80, 200)
 
+# The report's first line in the page's example, whose address
+# test_failures holds to the release's build.
+with open(PAGE, "rb") as page_file:
+    REPORT_EXAMPLE = re.search(rb"Exception IOError in module localip at [0-9A-F]{8,}\.",
+                               page_file.read()).group(0)
 # The lines that the page quotes, each as the program prints it: in the
 # list of lines, in running text, and in the failure report.
 QUOTED = [BANNER, HEADER, PROMPT, NO_ADDRESS, b"gethostbyname: 00000000",
-          b"in_addr: 101007F", b"Exception IOError in module localip at 00001189.",
-          b"I/O error 28."]
+          b"in_addr: 101007F", REPORT_EXAMPLE, b"I/O error 28."]
 # The example run, line by line.
 EXAMPLE = expected_lines(b"pc1", b"gethostbyname: 7F3A5C2E1B60", "10.0.0.200")
 
@@ -51,7 +54,7 @@ def see_also_names():
             re.findall(rb"^\.BR (?:\\%)?(\S+) \((\w+)\)", source, re.M)]
 
 
-@unittest.skipUnless(shutil.which("man"), "man is not installed")
+@unittest.skipIf(missing_tools("man"), missing_tools("man"))
 class ManPage(unittest.TestCase):
     def test_quoted_lines_are_intact_at_every_width(self):
         for width in WIDTHS:

@@ -2,12 +2,11 @@
 resolver configuration of the test's own: where the address comes from."""
 
 import os
-import shutil
 import tempfile
 import unittest
 
 import namespaces
-from localip_run import C_LIBRARY, COMMAND, NO_ADDRESS, PROMPT, WINDOWS, lines, main
+from localip_run import C_LIBRARY, COMMAND, NO_ADDRESS, PROMPT, WINDOWS, lines, main, missing_tools
 
 MISSING = namespaces.why_missing()
 # What the resolver finds for this host's name: the README's check, which
@@ -30,6 +29,7 @@ CARD_ADDRESS = (b"in_addr: 20200C0", b"inet_ntoa(in_addr): 192.0.2.2")
 LOOPBACK = (b"in_addr: 100007F", b"inet_ntoa(in_addr): 127.0.0.1")
 LOOPBACK_ONE = (b"in_addr: 101007F", b"inet_ntoa(in_addr): 127.0.1.1")
 HOSTS_ENTRY = (b"in_addr: C800000A", b"inet_ntoa(in_addr): 10.0.0.200")
+ENDS_IN_ZERO = (b"in_addr: 2010A", b"inet_ntoa(in_addr): 10.1.2.0")
 
 
 def in_network(network, command):
@@ -45,25 +45,6 @@ class OwnHostsFile(unittest.TestCase):
         self.assertEqual(done.stderr, b"")
         return lines(done.stdout)
 
-    def test_first_of_two_addresses(self):
-        got = self.run_as("PC1", "127.0.0.1 localhost\n"
-                                 "10.0.0.200 PC1\n"
-                                 "10.0.0.7 PC1\n")
-        self.assertEqual(got[5], b"gethostname: 0 (host name: PC1)")
-        self.assertEqual(got[7], b"in_addr: C800000A")
-        self.assertEqual(got[8], b"inet_ntoa(in_addr): 10.0.0.200")
-
-    def test_address_ending_in_zero(self):
-        got = self.run_as("PC1", "10.1.2.0 PC1\n")
-        self.assertEqual(got[7:9], [b"in_addr: 2010A",
-                                    b"inet_ntoa(in_addr): 10.1.2.0"])
-
-    def test_unknown_host(self):
-        got = self.run_as("no-such-host-anywhere", "127.0.0.1 localhost\n")
-        self.assertEqual(got[5:], [
-            b"gethostname: 0 (host name: no-such-host-anywhere)",
-            b"gethostbyname: 00000000", NO_ADDRESS, b"", PROMPT])
-
     # (what the case shows, host name, hosts file, name service switch's
     #  hosts: line, then for each C library the in_addr and result lines,
     #  or None for no address): glibc follows the switch, musl has none and
@@ -71,19 +52,26 @@ class OwnHostsFile(unittest.TestCase):
     #  program, with no network card under Wine, gets glibc's answer.
     LIBRARIES = ("glibc", "musl", "windows")
     ADDRESS_CASES = [
-        ("a Debian-style hosts file gives its 127.0.1.1 entry",
-         "pc1", "127.0.0.1 localhost\n127.0.1.1 pc1.example.org pc1\n", "files",
+        ("the first of two addresses", "PC1",
+         "127.0.0.1 localhost\n10.0.0.200 PC1\n10.0.0.7 PC1\n", "files",
+         HOSTS_ENTRY, HOSTS_ENTRY, HOSTS_ENTRY),
+        ("an address ending in zero", "pc1", "10.1.2.0 pc1\n", "files",
+         ENDS_IN_ZERO, ENDS_IN_ZERO, ENDS_IN_ZERO),
+        ("a Debian-style hosts file gives its 127.0.1.1 entry", "pc1",
+         "127.0.0.1 localhost\n127.0.1.1 pc1.example.org pc1\n", "files",
          LOOPBACK_ONE, LOOPBACK_ONE, LOOPBACK_ONE),
-        ("a name with only the IPv6 loopback entry: glibc gives IPv4's loopback",
-         "pc1", "127.0.0.1 localhost\n::1 pc1\n", "files", LOOPBACK, None, LOOPBACK),
-        ("the switch does not name the hosts file: glibc does not read it",
-         "pc1", "127.0.0.1 localhost\n10.0.0.200 pc1\n", "dns", None, HOSTS_ENTRY, None),
-        ("a name in neither the hosts file nor DNS",
-         "pc1", "127.0.0.1 localhost\n", "files", None, None, None),
-        ("the host name in capitals, the hosts file's entry not: glibc finds it",
-         "PC1", "127.0.0.1 localhost\n10.0.0.200 pc1\n", "files",
-         HOSTS_ENTRY, None, HOSTS_ENTRY),
+        ("a name with only the IPv6 loopback entry: glibc gives IPv4's loopback", "pc1",
+         "127.0.0.1 localhost\n::1 pc1\n", "files", LOOPBACK, None, LOOPBACK),
+        ("the switch does not name the hosts file: glibc does not read it", "pc1",
+         "127.0.0.1 localhost\n10.0.0.200 pc1\n", "dns", None, HOSTS_ENTRY, None),
+        ("a name in neither the hosts file nor DNS", "no-such-host-anywhere",
+         "127.0.0.1 localhost\n", "files", None, None, None),
+        ("the host name in capitals, the hosts file's entry not: glibc finds it", "PC1",
+         "127.0.0.1 localhost\n10.0.0.200 pc1\n", "files", HOSTS_ENTRY, None, HOSTS_ENTRY),
     ]
+    # Wine's lookup does not keep the hosts file's order: under Wine, the
+    # first of two addresses may be either.
+    WINE_ALSO = {"the first of two addresses": (b"in_addr: 700000A", b"inet_ntoa(in_addr): 10.0.0.7")}
 
     @classmethod
     def expected(cls, case, library=C_LIBRARY):
@@ -102,9 +90,13 @@ class OwnHostsFile(unittest.TestCase):
                                                NO_ADDRESS, b"", PROMPT])
                 else:
                     self.assertNotEqual(got[6], b"gethostbyname: 00000000")
-                    self.assertEqual(tuple(got[7:9]), expected)
+                    allowed = [expected]
+                    if WINDOWS and what in self.WINE_ALSO:
+                        allowed.append(self.WINE_ALSO[what])
+                    self.assertIn(tuple(got[7:9]), allowed)
+                    self.assertEqual(got[9:], [b"", PROMPT])
 
-    @unittest.skipUnless(shutil.which("getent"), "getent is not installed")
+    @unittest.skipIf(missing_tools("getent"), missing_tools("getent"))
     def test_getent_finds_what_localip_shows(self):
         # getent ahostsv4 lists the address that the glibc program shows,
         # and finds nothing where it shows none: both ask the system's C
@@ -124,7 +116,7 @@ class OwnHostsFile(unittest.TestCase):
                     self.assertEqual(done.returncode, 0, done.stderr)
                     self.assertEqual(listed[0], expected[1].split(b": ")[1])
 
-    @unittest.skipUnless(shutil.which("ip"), "ip (iproute2) is not installed")
+    @unittest.skipIf(missing_tools("ip"), missing_tools("ip"))
     def test_hostname_i_finds_what_localip_shows(self):
         """hostname -i lists the address that the glibc program shows, an entry ::1
         standing for 127.0.0.1, and no IPv4 address where localip shows
@@ -134,8 +126,7 @@ class OwnHostsFile(unittest.TestCase):
             what, host_name, hosts, switch = case[:4]
             expected = self.expected(case, "glibc")
             with self.subTest(what):
-                done = namespaces.run_as(host_name, hosts,
-                                         in_network(LOOPBACK_ONLY, HOSTNAME_I),
+                done = namespaces.run_as(host_name, hosts, in_network(LOOPBACK_ONLY, HOSTNAME_I),
                                          nsswitch_hosts=switch)
                 listed = [b"127.0.0.1" if address == b"::1" else address
                           for address in done.stdout.split()]
@@ -149,7 +140,7 @@ class OwnHostsFile(unittest.TestCase):
                                            nsswitch_hosts=switch)
                 self.assertEqual((getent.returncode, getent.stdout), (2, b""))
 
-    @unittest.skipUnless(shutil.which("ip"), "ip (iproute2) is not installed")
+    @unittest.skipIf(missing_tools("ip"), missing_tools("ip"))
     def test_own_name_with_a_network_card(self):
         """With a network card, the name that the hosts file gives a
         loopback address, or none: the C library answers from the hosts

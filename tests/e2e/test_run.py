@@ -2,14 +2,13 @@
 
 import os
 import re
-import shutil
 import socket
 import subprocess
 import tempfile
 import unittest
 
-from localip_run import (COMMAND, LAUNCHER, PROMPT, TIMEOUT, WINDOWS,
-                         expected_lines, lines, main, needs_local_lookup, run)
+from localip_run import (COMMAND, LAUNCHER, PROMPT, TIMEOUT, WINDOWS, expected_lines, lines,
+                         main, missing_tools, needs_local_lookup, run)
 
 # A 32-bit program's address has exactly eight digits, a 64-bit one's more.
 ENTRY_LINE = re.compile(rb"\Agethostbyname: [0-9A-F]{%s}\Z"
@@ -136,7 +135,7 @@ class WaitForEnter(unittest.TestCase):
                     self.assertEqual(done.stdout, rest)
 
     @unittest.skipIf(LAUNCHER, "the emulator's own reads would be counted")
-    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    @unittest.skipIf(missing_tools("strace"), missing_tools("strace"))
     def test_long_line_from_a_file_is_read_in_blocks(self):
         """A 10 MB line with no line feed, from a file: read in blocks, not
         a byte at a time."""

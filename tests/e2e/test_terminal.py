@@ -5,7 +5,6 @@ import os
 import pty
 import re
 import select
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -13,9 +12,8 @@ import termios
 import time
 import unittest
 
-from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, assert_report,
-                         assert_waits_idle, lines, main, needs_local_lookup,
-                         read_until, unix_only)
+from localip_run import (COMMAND, PROMPT, TIMEOUT, assert_report, assert_waits_idle,
+                         lines, main, missing_tools, needs_local_lookup, read_until, unix_only)
 
 # The control sequences with which Wine's console draws on a terminal (it
 # hides the cursor while it writes a line, for one).
@@ -120,7 +118,7 @@ class HangUp(unittest.TestCase):
 @needs_local_lookup
 @unix_only("Wine's console stands between the program and the terminal")
 class NoHangUp(unittest.TestCase):
-    @unittest.skipUnless(shutil.which("nohup"), "nohup is not installed")
+    @unittest.skipIf(missing_tools("nohup"), missing_tools("nohup"))
     def test_nohup_at_a_terminal_gives_an_input_that_cannot_be_read(self):
         """nohup puts a write-only input in place of the terminal and the
         output in nohup.out: the run stops at once, at the wait, with the

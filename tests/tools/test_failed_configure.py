@@ -28,7 +28,7 @@ CASES = [
 def configure(folder, options, path):
     return subprocess.run(
         [os.environ["CMAKE"], "-S", TOP, "-B", folder, "-DCMAKE_CXX_COMPILER=" + NAME,
-         "-DLOCALIP_TESTS=OFF"] + options,
+         "-DBUILD_TESTING=OFF"] + options,
         env=dict(os.environ, PATH=path), capture_output=True, text=True, timeout=300)
 
 

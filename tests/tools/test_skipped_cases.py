@@ -1,4 +1,4 @@
-"""The test command's list of skipped cases (tools/skipped-cases), read
+"""The test command's list of skipped cases (tools/lib/skipped-cases), read
 from the results that CTest, pytest and GoogleTest write for a project
 with each kind of skip: cases of a test module run as the end-to-end
 modules are (tests/pytest_module.cmake, tests/e2e/pytest.ini), some and
@@ -98,7 +98,7 @@ class SkippedCases(unittest.TestCase):
             self.assertNotEqual(done.returncode, 0, "the failing module failed nothing")
             status = {test.get("name"): test.get("status")
                       for test in ElementTree.parse(junit).iter("testcase")}
-            listed = subprocess.run([os.path.join(TOP, "tools", "skipped-cases"), "a-leg",
+            listed = subprocess.run([os.path.join(TOP, "tools", "lib", "skipped-cases"), "a-leg",
                                      junit, os.path.join(build, "results")],
                                     check=True, capture_output=True, text=True)
         self.assertEqual(status, {"Suite.Runs": "run", "Suite.Skips": "notrun",

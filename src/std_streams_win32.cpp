@@ -1,6 +1,7 @@
-// The standard handles on Windows, written and read through the handles
-// themselves, so that no text mode adds or drops a carriage return.
-#include "std_handles.h"
+// Standard input, output and error on Windows: the standard handles,
+// written and read with WriteFile and ReadFile, so that no text mode adds
+// or drops a carriage return.
+#include "std_streams.h"
 
 #include <windows.h>
 
@@ -26,7 +27,7 @@ HANDLE StandardHandle(DWORD which, DWORD& error)
 }  // namespace
 
 // A closed pipe is an error of its own here, and Windows raises no signal.
-void PrepareStdHandles() {}
+void PrepareStdStreams() {}
 
 int WriteAll(StdStream stream, const char* data, std::size_t size)
 {
@@ -46,7 +47,7 @@ int WriteAll(StdStream stream, const char* data, std::size_t size)
     return static_cast<int>(error);
 }
 
-bool StdInputIsFile()
+bool StdInputSeeks()
 {
     DWORD error = 0;
     const HANDLE handle = StandardHandle(STD_INPUT_HANDLE, error);

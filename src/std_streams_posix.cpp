@@ -1,5 +1,6 @@
-// The standard handles on POSIX systems: file descriptors 0, 1 and 2.
-#include "std_handles.h"
+// Standard input, output and error on POSIX systems: file descriptors 0,
+// 1 and 2.
+#include "std_streams.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -63,7 +64,7 @@ int EmptyRead(bool& not_yet)
 
 }  // namespace
 
-void PrepareStdHandles()
+void PrepareStdStreams()
 {
     // With these ignored, a write to a pipe whose reader has gone fails with
     // EPIPE, and one past the file-size limit with EFBIG. Should ignoring
@@ -96,10 +97,9 @@ int WriteAll(StdStream stream, const char* data, std::size_t size)
     return 0;
 }
 
-bool StdInputIsFile()
+bool StdInputSeeks()
 {
-    // As careful line readers (a shell's read) tell it: where the input
-    // takes a seek, it can be set back; pipes, sockets and terminals do not.
+    // Pipes, sockets and terminals fail the seek with ESPIPE.
     return lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
 }
 
