@@ -32,14 +32,17 @@ lint:
 	@tools/lib/quiet cmake --preset native -B $(BUILD) $(CMAKE_FLAGS)
 	tools/lint $(BUILD)
 
-## bench: the benchmark of the GCC and clang builds against hostname -i and the C reference
+## bench: the benchmark of the GCC, clang and static musl builds against hostname -i and the C reference
 bench:
 	tools/setup legs native bench
 	cmake --preset bench-gcc $(CMAKE_FLAGS)
 	cmake --build --preset bench-gcc --parallel $(JOBS)
 	cmake --preset bench-clang $(CMAKE_FLAGS)
 	cmake --build --preset bench-clang --parallel $(JOBS)
-	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip"
+	cmake --preset bench-musl $(CMAKE_FLAGS)
+	cmake --build --preset bench-musl --parallel $(JOBS)
+	bench/run.py build-bench-gcc "localip, GCC=build-bench-gcc/localip" "localip, clang=build-bench-clang/localip" \
+	    "localip, static musl=build-bench-musl/localip"
 
 ## docs: writes the release build's report address into the docs' examples (tools/refresh-docs)
 docs:

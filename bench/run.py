@@ -31,7 +31,11 @@ Exits 1 when a build of localip breaks its budget: at most 0.95 times
 the instructions of `hostname -i` and 1.02 times the reference's, a
 median peak memory no higher than that of `hostname -i`, within one
 64 KiB block (closer than that the figure cannot tell two programs
-apart), and a file of at most 32 KiB. The other figures, each program's
+apart), and a file of at most 32 KiB. A static program (one without a
+loader: the musl build) carries its C library in its file, and needs no
+loader and no shared library at run time: its budget is at most 0.25
+times the reference's instructions, a median peak memory of at most
+256 KiB and a file of at most 96 KiB. The other figures, each program's
 file size among them, are shown only.
 
 usage: bench/run.py BUILD_DIR NAME=LOCALIP...
@@ -47,6 +51,7 @@ import shutil
 import signal
 import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -58,6 +63,9 @@ BUDGET_INSTRUCTIONS_HOSTNAME = 0.95
 BUDGET_INSTRUCTIONS_REFERENCE = 1.02
 BUDGET_FILE_BYTES = 32 * 1024
 MEMORY_RESOLUTION_KIB = 64
+BUDGET_STATIC_INSTRUCTIONS_REFERENCE = 0.25
+BUDGET_STATIC_PEAK_KIB = 256
+BUDGET_STATIC_FILE_BYTES = 96 * 1024
 LONG_LINE_BYTES = 10_000_000
 LONG_LINE_SECONDS = 12
 
@@ -76,6 +84,19 @@ libc.ptrace.restype = ctypes.c_long
 libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
 libc.personality.restype = ctypes.c_int
 libc.personality.argtypes = [ctypes.c_ulong]
+
+
+def is_static(path):
+    """Whether the ELF program path has no loader (no PT_INTERP segment)."""
+    with open(path, "rb") as file:
+        header = file.read(64)
+        wide, order = header[4] == 2, "<" if header[5] == 1 else ">"
+        offset, = struct.unpack_from(order + ("Q" if wide else "I"), header, 32 if wide else 28)
+        size, count = struct.unpack_from(order + "HH", header, 54 if wide else 42)
+        file.seek(offset)
+        table = file.read(size * count)
+    return all(struct.unpack_from(order + "I", table, index * size)[0] != 3
+               for index in range(count))
 
 
 def figure(pattern, text, what, command):
@@ -261,6 +282,17 @@ def main():
 
     broken = []
     for name in builds:
+        if is_static(programs[name][0]):
+            if counts[name] > BUDGET_STATIC_INSTRUCTIONS_REFERENCE * floor:
+                broken.append("%s: instructions above %.2fx the reference"
+                              % (name, BUDGET_STATIC_INSTRUCTIONS_REFERENCE))
+            if peak[name] > BUDGET_STATIC_PEAK_KIB:
+                broken.append("%s: median peak memory above %d KiB"
+                              % (name, BUDGET_STATIC_PEAK_KIB))
+            if sizes[name] > BUDGET_STATIC_FILE_BYTES:
+                broken.append("%s: file larger than %d KiB"
+                              % (name, BUDGET_STATIC_FILE_BYTES // 1024))
+            continue
         if counts[name] > BUDGET_INSTRUCTIONS_HOSTNAME * base:
             broken.append("%s: instructions above %.2fx hostname -i"
                           % (name, BUDGET_INSTRUCTIONS_HOSTNAME))

@@ -42,6 +42,32 @@ if(WIN32)
   set(CPACK_COMPONENTS_ALL program debug)
   set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "localip-${PROJECT_VERSION}-win32")
   set(CPACK_ARCHIVE_DEBUG_FILE_NAME "localip-${PROJECT_VERSION}-win32-debug")
+elseif(LOCALIP_C_LIBRARY STREQUAL "musl")
+  # The static program, for any Linux system of its processor: a tarball,
+  # named for its target as command-line tools name theirs, of the program
+  # stripped, its man page, README and licence; and beside it one of its
+  # debug file, localip.debug, which the program names in its debug link,
+  # in the same folder.
+  set(released ${CMAKE_CURRENT_BINARY_DIR}/release/localip)
+  add_custom_command(OUTPUT ${released} ${released}.debug
+                     COMMAND ${CMAKE_COMMAND} -E make_directory release
+                     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:localip>
+                             ${released}.debug
+                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${released}.debug
+                             $<TARGET_FILE:localip> ${released}
+                     DEPENDS localip VERBATIM)
+  add_custom_target(release_files ALL DEPENDS ${released})
+  install(PROGRAMS ${released} DESTINATION . COMPONENT program)
+  install(FILES docs/localip.1 README.md LICENSE DESTINATION . COMPONENT program)
+  install(FILES ${released}.debug DESTINATION . COMPONENT debug EXCLUDE_FROM_ALL)
+  set(archive "localip-${PROJECT_VERSION}-${LOCALIP_MUSL_TARGET}")
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME ${archive})
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENTS_ALL program debug)
+  set(CPACK_ARCHIVE_PROGRAM_FILE_NAME ${archive})
+  set(CPACK_ARCHIVE_DEBUG_FILE_NAME "${archive}-debug")
 else()
   install(TARGETS localip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The man page, and the copyright and changelogs in Debian's and RPM's
@@ -133,7 +159,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost localip.build
 # and RPM's name for it, the processor's but for 32-bit Arm with hardware
 # floating point. (dpkg-shlibdeps reads the target's C library, the
 # multiarch package libc6:ARCH, by the program's own architecture.)
-if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+if(CMAKE_CROSSCOMPILING AND NOT WIN32 AND NOT LOCALIP_C_LIBRARY STREQUAL "musl")
   find_program(LOCALIP_DPKG_ARCHITECTURE dpkg-architecture)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE target
                   OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -39,7 +39,14 @@ macro(localip_harden flag)
   string(MAKE_C_IDENTIFIER "LOCALIP_LD${flag}" links)
   string(MAKE_C_IDENTIFIER "LOCALIP_CXX${flag}" compiles)
   if("${ARGN}" STREQUAL "COMPILER")
+    # clang takes a flag that it has no use for on this target with only
+    # a warning, as unused: that counts as not taken.
+    set(CMAKE_REQUIRED_FLAGS)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      set(CMAKE_REQUIRED_FLAGS -Werror=unused-command-line-argument)
+    endif()
     check_cxx_compiler_flag(${flag} ${compiles})
+    set(CMAKE_REQUIRED_FLAGS)
   else()
     set(${compiles} ON)
   endif()
@@ -52,11 +59,21 @@ macro(localip_harden flag)
     endif()
     target_link_options(localip_hardening INTERFACE ${flag})
     list(APPEND hardening_taken ${flag})
+  elseif(flag STREQUAL "-fstack-clash-protection" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"
+         AND NOT CMAKE_SYSTEM_PROCESSOR MATCHES "x86|AMD64|i.86")
+    list(APPEND hardening_not_taken
+         "${flag} (clang ${CMAKE_CXX_COMPILER_VERSION} has none for ${CMAKE_SYSTEM_PROCESSOR})")
   else()
     list(APPEND hardening_not_taken ${flag})
   endif()
 endmacro()
 if(LOCALIP_HARDEN AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  # A static musl program's position independence is a static PIE: the
+  # link rule of its toolchain gives -static-pie, beside which clang would
+  # leave CMake's -pie unused.
+  if(LOCALIP_C_LIBRARY STREQUAL "musl")
+    set(CMAKE_CXX_LINK_OPTIONS_PIE -static-pie)
+  endif()
   include(CheckPIESupported)
   check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES CXX)
   if(CMAKE_CXX_LINK_PIE_SUPPORTED)
@@ -77,7 +94,10 @@ if(LOCALIP_HARDEN AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # sanitizers find.
   string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
   string(FIND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}" _FORTIFY_SOURCE given)
-  if(NOT given EQUAL -1)
+  if(LOCALIP_C_LIBRARY STREQUAL "musl")
+    # musl has no checked variants of its functions for it to call.
+    list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (musl has no fortified functions)")
+  elseif(NOT given EQUAL -1)
     list(APPEND hardening_taken "_FORTIFY_SOURCE as the compiler flags give it")
   elseif(LOCALIP_SANITIZE)
     list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (sanitizers)")

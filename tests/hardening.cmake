@@ -3,9 +3,10 @@
 # those left out by choice (a reason in brackets: a Debug build, the
 # sanitizers) and control-flow protection off x86, which only x86 has;
 # the compiler's flags are in every compile command of the program, and
-# the linker's show in PROGRAM.
+# the linker's show in PROGRAM. With STATIC, PROGRAM is also static: no
+# loader and no shared library.
 #
-# usage: cmake -DTAKEN=FLAGS -DNOT_TAKEN=FLAGS -DPROCESSOR=NAME
+# usage: cmake -DTAKEN=FLAGS -DNOT_TAKEN=FLAGS -DPROCESSOR=NAME [-DSTATIC=1]
 #              -DCOMMANDS=compile_commands.json -DREADELF=READELF
 #              -DPROGRAM=FILE -P hardening.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -63,5 +64,8 @@ foreach(flag IN LISTS taken)
     message(SEND_ERROR "${PROGRAM} does not show ${flag} (${shown})")
   endif()
 endforeach()
+if(STATIC AND elf MATCHES "INTERP|\\(NEEDED\\)")
+  message(SEND_ERROR "${PROGRAM} is not static: it names a loader or a shared library")
+endif()
 list(JOIN taken ", " shown)
 message(STATUS "hardening flags taken, each in the program: ${shown}")

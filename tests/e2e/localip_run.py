@@ -11,6 +11,7 @@ import select
 import shlex
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import time
@@ -30,6 +31,38 @@ PROGRAM_NAME = os.path.basename(PROGRAM)
 # answered from the machine's interfaces, not from the resolver, and its
 # handles are Wine's mapping of the Unix descriptors.
 WINDOWS = PROGRAM.lower().endswith(".exe")
+
+
+def elf_is_static(path):
+    """Whether path is an ELF program without a loader (no PT_INTERP
+    segment): a static one. None when it is no ELF file that can be read."""
+    try:
+        with open(path, "rb") as file:
+            header = file.read(64)
+            if header[:4] != b"\x7fELF":
+                return None
+            wide, order = header[4] == 2, "<" if header[5] == 1 else ">"
+            if wide:
+                offset, = struct.unpack_from(order + "Q", header, 32)
+                size, count = struct.unpack_from(order + "HH", header, 54)
+            else:
+                offset, = struct.unpack_from(order + "I", header, 28)
+                size, count = struct.unpack_from(order + "HH", header, 42)
+            file.seek(offset)
+            table = file.read(size * count)
+    except (OSError, struct.error):
+        return None
+    kinds = [struct.unpack_from(order + "I", table, index * size)[0] for index in range(count)]
+    return 3 not in kinds  # PT_INTERP
+
+
+# Whether the program is static, and the C library that answers its
+# lookups, whose answers differ: the build says it (LOCALIP_C_LIBRARY);
+# for a program named alone, a static Linux program of this project is
+# the musl one, a dynamic one the glibc one.
+STATIC = not WINDOWS and bool(elf_is_static(PROGRAM))
+C_LIBRARY = os.environ.get("LOCALIP_C_LIBRARY") or (
+    "windows" if WINDOWS else "musl" if STATIC else "glibc")
 
 
 def unix_only(reason):

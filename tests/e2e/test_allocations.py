@@ -11,12 +11,15 @@ import subprocess
 import tempfile
 import unittest
 
-from localip_run import LAUNCHER, PROGRAM, TIMEOUT, lines, main, missing_tools, needs_local_lookup, run
+from localip_run import (LAUNCHER, PROGRAM, STATIC, TIMEOUT, lines, main, missing_tools,
+                         needs_local_lookup, run)
 
 COUNTER = os.environ.get("LOCALIP_ALLOCATION_COUNTER", "")
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
 
 def why_not_here():
+    if STATIC:
+        return "a static program: no loader preloads the counter into it"
     if not COUNTER:
         return "no allocation counter for this build"
     if LAUNCHER:

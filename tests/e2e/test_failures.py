@@ -13,8 +13,8 @@ import tempfile
 import time
 import unittest
 
-from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, TIMEOUT,
-                         WINDOWS, assert_report, lines, main, missing_tools,
+from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, STATIC,
+                         TIMEOUT, WINDOWS, assert_report, lines, main, missing_tools,
                          needs_local_lookup, read_until, run, unix_only)
 
 # The error numbers each failure may give: errno values, or on Windows the
@@ -331,6 +331,9 @@ def why_no_rewrite():
     """Why a rewritten program cannot be tried here, or None when it can."""
     if WINDOWS or LAUNCHER:
         return "patchelf's rewrites are tried on the native ELF program only"
+    if STATIC:
+        return ("a static program: it has no run path and no needed libraries, the "
+                "entries that patchelf rewrites")
     if os.environ.get("LOCALIP_SANITIZE") == "1":
         return ("under the sanitizers: a needed library added in front of the "
                 "AddressSanitizer run-time, which must come first, stops the program")

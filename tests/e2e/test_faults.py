@@ -5,6 +5,9 @@ occurrence, each with the errors that kind of call can give.
 Where the calls come from: a trace of a normal run (strace -f -k), not a
 list of our own. The stacks that -k shows tell where main starts: the
 first call with a frame of main in its stack is the first one swept.
+musl's library has no unwind tables, so in the static program a stack
+ends in the C library's routine that made the call: there main starts
+at the first call that none of musl's start-up routines made.
 Counting from execve, as strace's when=N does, the calls before it are
 only counted, never faulted.
 
@@ -81,8 +84,8 @@ import tempfile
 import unittest
 
 import namespaces
-from localip_run import (COMMAND, LAUNCHER, NO_ADDRESS, PROGRAM_NAME, PROMPT, REPORT,
-                         assert_report, expected_lines, lines, main, missing_tools)
+from localip_run import (C_LIBRARY, COMMAND, LAUNCHER, NO_ADDRESS, PROGRAM_NAME, PROMPT,
+                         REPORT, assert_report, expected_lines, lines, main, missing_tools)
 
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
 HOST_NAME = "PC1"
@@ -156,6 +159,28 @@ def masked(output):
 TRACE_LINE = re.compile(r"^(?:\d+ +)?(?P<name>[a-z_][a-z0-9_]*)\((?P<rest>.*)$")
 RESULT = re.compile(r"\)\s+= (?P<value>-?\d+|0x[0-9a-f]+|\?)")
 FRAME_OF_MAIN = re.compile(r"\(main\+0x[0-9a-f]+\)")
+# The routine of a stack's frame, where the program has symbols.
+ROUTINE = re.compile(r"\((?P<routine>[A-Za-z_][A-Za-z0-9_.]*)\+0x[0-9a-f]+\)")
+# The C library's start-up routines that make system calls before main,
+# where the stacks end in the C library: musl's set the thread pointer and
+# the thread's ID.
+START_UP = {"musl": {"__set_thread_area", "static_init_tls", "__init_tls", "__init_libc",
+                     "__libc_start_main"}}
+
+
+def main_starts(trace):
+    """The index of the first call of trace that main made, or None when
+    the stacks cannot tell."""
+    for index, call in enumerate(trace):
+        if any(FRAME_OF_MAIN.search(frame) for frame in call.frames):
+            return index
+        if C_LIBRARY in START_UP and call.name != "execve" and call.frames:
+            routine = ROUTINE.search(call.frames[0])
+            if routine is None:
+                return None
+            if routine["routine"] not in START_UP[C_LIBRARY]:
+                return index
+    return None
 
 
 class Call:
@@ -381,12 +406,10 @@ class InjectedFaults(unittest.TestCase):
     def test_every_call_of_main_fails_soundly(self):
         variants = [self.normal_run(variant) for variant, _ in STDIN_VARIANTS]
         first = variants[0].trace
-        starts = [index for index, call in enumerate(first)
-                  if any(FRAME_OF_MAIN.search(frame) for frame in call.frames)]
-        if not starts:
+        start = main_starts(first)
+        if start is None:
             self.skipTest("no frame of main in the trace's stacks: the program has no "
                           "symbols, so where main starts cannot be told")
-        start = starts[0]
 
         left_out, swept = collections.Counter(), collections.Counter()
         cases = []

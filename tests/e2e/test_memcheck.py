@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 import namespaces
-from localip_run import COMMAND, LAUNCHER, TIMEOUT, main, missing_tools, needs_local_lookup
+from localip_run import COMMAND, LAUNCHER, STATIC, TIMEOUT, main, missing_tools, needs_local_lookup
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                             "valgrind.supp")
@@ -18,6 +18,8 @@ MISSING = namespaces.why_missing()
 
 
 @unittest.skipIf(LAUNCHER, "valgrind runs native programs only")
+@unittest.skipIf(STATIC, "a static program: valgrind cannot put its own allocator in place of "
+                         "the one linked in, so memcheck sees no heap and no leak")
 @unittest.skipIf(missing_tools("valgrind"), missing_tools("valgrind"))
 class Memcheck(unittest.TestCase):
     def assertClean(self, done, status):
