@@ -13,7 +13,7 @@ import termios
 import time
 import unittest
 
-from localip_run import (COMMAND, PROMPT, TIMEOUT, WINDOWS, assert_report,
+from localip_run import (COMMAND, PROMPT, TIMEOUT, assert_report,
                          assert_waits_idle, lines, main, needs_local_lookup,
                          read_until, unix_only)
 
