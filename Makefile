@@ -71,14 +71,13 @@ ci:
 	.ci/run
 
 ## clean: removes every build folder and the release files, naming each
-# What the builds leave in the source folder: every preset's build folder
-# (build/ or build-*/, and BUILD), the packagers' example's build-package/
-# and staging/, and the release files in dist/. Each one there is named as
-# it goes.
+# What the builds leave in the source folder: every CMake build folder
+# among build/, build-*/ and BUILD (the presets', and the packagers'
+# example's build-package/), with the example's staging/ and the release
+# files in dist/; only inside the source folder, each named as it goes
+# (tools/clean).
 clean:
-	@for folder in $(BUILD) build build-*/ staging dist; do \
-	    if [ -e "$$folder" ]; then echo "removing $${folder%/}/"; rm -rf "$$folder"; fi; \
-	done
+	tools/clean '$(subst ','\'',$(BUILD))'
 
 ## help: lists these targets
 help:
