@@ -4,6 +4,22 @@
 # file; included by the top-level CMakeLists.txt after the program's target.
 
 include(GNUInstallDirs)
+
+# localip_release_program(NAME): the program as released, release/NAME, its
+# debugging information split off into release/NAME.debug, which the
+# program names in its debug link; sets released to its path.
+function(localip_release_program name)
+  set(released ${CMAKE_CURRENT_BINARY_DIR}/release/${name})
+  add_custom_command(OUTPUT ${released} ${released}.debug
+                     COMMAND ${CMAKE_COMMAND} -E make_directory release
+                     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:localip>
+                             ${released}.debug
+                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${released}.debug
+                             $<TARGET_FILE:localip> ${released}
+                     DEPENDS localip VERBATIM)
+  set(released ${released} PARENT_SCOPE)
+endfunction()
+
 set(maintainer "${LOCALIP_AUTHORS} <localip@example.org>")
 if(WIN32)
   # For Windows users: their own README, the licence and the changes as
@@ -16,17 +32,9 @@ if(WIN32)
                              -DOUTPUT=CHANGES.txt -DFORMAT=text -DPACKAGE=localip
                              -P ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
                      DEPENDS CHANGELOG.md cmake/changelog.cmake VERBATIM)
-  # The program as released: its debugging information split off into
-  # localip.exe.debug, which the program names in its debug link, and
-  # which addr2line finds beside it or takes with -e.
-  set(released ${CMAKE_CURRENT_BINARY_DIR}/release/localip.exe)
-  add_custom_command(OUTPUT ${released} ${released}.debug
-                     COMMAND ${CMAKE_COMMAND} -E make_directory release
-                     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:localip>
-                             ${released}.debug
-                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${released}.debug
-                             $<TARGET_FILE:localip> ${released}
-                     DEPENDS localip VERBATIM)
+  # The program as released, with localip.exe.debug, which addr2line
+  # finds beside it or takes with -e.
+  localip_release_program(localip.exe)
   add_custom_target(release_files ALL DEPENDS CHANGES.txt ${released})
   install(PROGRAMS ${released} DESTINATION . COMPONENT program)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
@@ -48,14 +56,7 @@ elseif(LOCALIP_C_LIBRARY STREQUAL "musl")
   # stripped, its man page, README and licence; and beside it one of its
   # debug file, localip.debug, which the program names in its debug link,
   # in the same folder.
-  set(released ${CMAKE_CURRENT_BINARY_DIR}/release/localip)
-  add_custom_command(OUTPUT ${released} ${released}.debug
-                     COMMAND ${CMAKE_COMMAND} -E make_directory release
-                     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:localip>
-                             ${released}.debug
-                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${released}.debug
-                             $<TARGET_FILE:localip> ${released}
-                     DEPENDS localip VERBATIM)
+  localip_release_program(localip)
   add_custom_target(release_files ALL DEPENDS ${released})
   install(PROGRAMS ${released} DESTINATION . COMPONENT program)
   install(FILES docs/localip.1 README.md LICENSE DESTINATION . COMPONENT program)
