@@ -46,6 +46,8 @@ struct FixedText {
     {
         const std::size_t room = Capacity - size;
         const std::size_t taken = text.size() < room ? text.size() : room;
+        // Copied by its size, never read up to a null byte.
+        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
         CopyBytes(data + size, text.data(), taken);
         size += taken;
         return taken;

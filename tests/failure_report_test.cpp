@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 
