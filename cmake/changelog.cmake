@@ -4,7 +4,7 @@
 #         -DPACKAGE=localip -DMAINTAINER="Name <address>" -P changelog.cmake
 # Each "## VERSION - YYYY-MM-DD" heading starts an entry, each "- " line a
 # change, and lines indented under it continue that change. The rpm form is
-# what follows %changelog in a .spec file, with release 1 of each version.
+# what follows %changelog in an RPM build recipe, with release 1 of each version.
 # The text form is Windows users' CHANGES.txt: plain text, no Markdown
 # (backquotes and link targets dropped), and without the changes whose
 # first line ends in the comment <!-- linux -->, which concern Linux alone.

@@ -136,7 +136,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The RPM (cpack -G RPM): named as rpm names it, with the summary
 # capitalised as RPM's are, and owning only its own files and folder, not
-# the system's standard folders that it puts them in; from a spec file of
+# the system's standard folders that it puts them in; from a build recipe of
 # our own (cmake/localip.spec.in), for its debuginfo package and for no
 # Group tag, which CPack's own always has; not relocatable.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)

@@ -2,7 +2,7 @@
 # them: their own compiler and linker flags, with a fortification level of
 # their own, and the build type None that adds no flags of CMake's.
 # Debian's flags come from dpkg-buildflags where it is installed; Fedora's
-# (redhat-rpm-config's optflags, without its compiler spec files, which
+# (redhat-rpm-config's optflags, without its compiler settings files, which
 # only Fedora has) and Arch Linux's (makepkg.conf's, with LTO) are spelled
 # out here; both turn on the C++ library's assertions and LTO. For each,
 # checks that the packager's level is the last word on fortification in
