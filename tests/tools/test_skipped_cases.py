@@ -122,6 +122,19 @@ class SkippedCases(unittest.TestCase):
         self.assertEqual(sorted(without_junit.stdout.splitlines()),
                          sorted(listed.stdout.splitlines())[:-1])
 
+    def test_results_that_are_not_there_are_no_skipped_case(self):
+        # A leg that failed before its tests ran: no JUnit file, no folder.
+        with tempfile.TemporaryDirectory() as folder:
+            gone = os.path.join(folder, "gone")
+            for junit in (gone + ".xml", "-"):
+                with self.subTest(junit=junit):
+                    listed = subprocess.run(
+                        [os.path.join(TOP, "tools", "lib", "skipped-cases"), "a-leg", junit,
+                         os.path.join(gone, "test-results")],
+                        capture_output=True, text=True)
+                    self.assertEqual((listed.returncode, listed.stdout, listed.stderr),
+                                     (0, "none\n", ""))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

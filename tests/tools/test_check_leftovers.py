@@ -1,0 +1,101 @@
+"""tools/check-leftovers, the check that a command leaves the machine as
+it found it: each kind of thing left behind is named and counted (a file
+in each temporary folder, an entry of the home folder, a process that left
+the command's tree by setsid, with the processes below it, which it ends);
+what is left on purpose is named and not counted, with the folders made
+for it; a command that fails is counted; a command that leaves nothing
+passes. Each run has a home folder of its own, so that other work on the
+machine does not show in it."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHECK = os.path.join(TOP, "tools", "check-leftovers")
+
+
+def running(marker):
+    """The processes whose command line holds marker."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as file:
+                    if marker.encode() in file.read():
+                        found.append(int(pid))
+            except OSError:
+                pass
+    return found
+
+
+class CheckLeftovers(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.home, True)
+        os.mkdir(os.path.join(self.home, ".config"))
+
+    def check(self, *arguments):
+        done = subprocess.run([CHECK, "--grace", "0.5", *arguments],
+                              env=dict(os.environ, HOME=self.home), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=120)
+        return done.returncode, done.stdout
+
+    def assertCounted(self, status, output, category, line):
+        self.assertEqual(status, 1, output)
+        self.assertIn("snapshot: %s: 1 change\n  %s\n" % (category, line), output)
+
+    def test_a_command_that_leaves_nothing_passes(self):
+        status, output = self.check("--", "sh", "-c", "echo said; exit 0")
+        self.assertIn("said\n", output)
+        for category in ("processes", "home", "users", "mounts"):
+            self.assertIn("snapshot: %s: same\n" % category, output)
+        self.assertIn("check-leftovers: the command ended with status 0\n", output)
+
+    def test_a_failing_command_is_counted(self):
+        status, output = self.check("--", "sh", "-c", "exit 3")
+        self.assertEqual(status, 1, output)
+        self.assertIn("check-leftovers: the command ended with status 3\n", output)
+
+    def test_a_file_left_in_each_temporary_folder_is_counted(self):
+        for folder in ("/tmp", "/var/tmp", "/dev/shm"):
+            with self.subTest(folder=folder):
+                if not os.access(folder, os.W_OK):
+                    self.skipTest("%s is not writable here" % folder)
+                path = os.path.join(folder, "localip-leftover-%d" % os.getpid())
+                self.addCleanup(lambda path=path: os.path.exists(path) and os.remove(path))
+                status, output = self.check("--", "touch", path)
+                self.assertCounted(status, output, "temporary folders", "+ " + path)
+
+    def test_a_home_entry_left_is_counted(self):
+        status, output = self.check("--", "mkdir", os.path.join(self.home, ".config", "x"))
+        self.assertCounted(status, output, "home", "+ %s/.config/x" % self.home)
+
+    def test_a_leftover_on_purpose_with_the_folders_made_for_it_is_not_counted(self):
+        leftover = os.path.join(self.home, ".cache", "kept")
+        status, output = self.check("--leaves", leftover, "--", "mkdir", "-p", leftover)
+        self.assertEqual(status, 0, output)
+        self.assertIn("snapshot: home: same\n", output)
+        self.assertIn("not counted, as it is left on purpose: + %s\n" % leftover, output)
+        # Another folder made beside it is counted.
+        other = os.path.join(self.home, ".cache", "other")
+        status, output = self.check("--leaves", leftover, "--", "mkdir", other)
+        self.assertCounted(status, output, "home", "+ " + other)
+
+    def test_processes_that_left_by_setsid_are_named_and_ended_with_theirs(self):
+        marker = "localip-leftover-%d" % os.getpid()
+        # A process that leaves the command's tree, and one it started.
+        script = "(setsid bash -c 'exec -a %s-a sleep 600 & exec -a %s-b sleep 600' &)" % (
+            marker, marker)
+        status, output = self.check("--", "bash", "-c", script)
+        self.assertEqual(status, 1, output)
+        named = output.split("snapshot: processes: ", 1)[1].split("\nsnapshot: ", 1)[0]
+        self.assertRegex(named, r"\A2 changes\n  \+ \d+ %s-b 600\n  \+ \d+ %s-a 600\Z" % (
+            marker, marker))
+        self.assertEqual(running(marker), [], "a process outlived the check")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
