@@ -10,7 +10,10 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DIST ?= dist
 
-.PHONY: all run test lint bench docs dist check-packages distro-build ci clean help
+# quoted TEXT: TEXT as one word of the shell, whatever it holds.
+quoted = '$(subst ','\'',$(1))'
+
+.PHONY: all run check test lint bench docs dist check-packages distro-build ci clean help
 
 ## all: builds the program alone, build-run/localip (the default)
 all:
@@ -21,16 +24,22 @@ all:
 run: all
 	@./build-run/localip
 
+## check: the quick loop: builds the native leg in BUILD and runs the program's tests, not those of the build and the tools
+check:
+	@tools/lib/quiet cmake --preset native -B $(call quoted,$(BUILD)) $(CMAKE_FLAGS)
+	@tools/lib/quiet cmake --build $(call quoted,$(BUILD)) --parallel $(JOBS)
+	ctest --test-dir $(call quoted,$(BUILD)) --label-exclude '^(build|tools)$$' --parallel $(JOBS) --output-on-failure --no-tests=error
+
 ## test: builds and tests every leg this machine has the tools for (tools/run-tests)
 test:
-	BUILD=$(BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS)" tools/run-tests
+	BUILD=$(call quoted,$(BUILD)) CMAKE_FLAGS=$(call quoted,$(CMAKE_FLAGS)) tools/run-tests
 
 ## lint: clang-format, clang-tidy, cppcheck and shellcheck (tools/lint), over the native build in BUILD
 lint:
 	tools/setup legs native lint
 	@tools/lib/missing --need legs lint
-	@tools/lib/quiet cmake --preset native -B $(BUILD) $(CMAKE_FLAGS)
-	tools/lint $(BUILD)
+	@tools/lib/quiet cmake --preset native -B $(call quoted,$(BUILD)) $(CMAKE_FLAGS)
+	tools/lint $(call quoted,$(BUILD))
 
 ## bench: the benchmark of the GCC, clang and static musl builds against hostname -i and the C reference
 bench:
@@ -77,7 +86,7 @@ ci:
 # files in dist/; only inside the source folder, each named as it goes
 # (tools/clean).
 clean:
-	tools/clean '$(subst ','\'',$(BUILD))'
+	tools/clean $(call quoted,$(BUILD))
 
 ## help: lists these targets
 help:

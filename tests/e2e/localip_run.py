@@ -108,7 +108,8 @@ def missing_tools(*tools):
 
 
 # Long enough for an emulator's start; only a hang ever reaches it.
-TIMEOUT = 120
+# LOCALIP_E2E_TIMEOUT makes it shorter, for a quick loop.
+TIMEOUT = float(os.environ.get("LOCALIP_E2E_TIMEOUT") or 120)
 
 BANNER = b"An example program get the IP address of this computer. Used wsock32.dll."
 HEADER = b"Called function: returned result"

@@ -8,6 +8,7 @@ passes. Each run has a home folder of its own, so that other work on the
 machine does not show in it."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -43,15 +44,26 @@ class CheckLeftovers(unittest.TestCase):
                               capture_output=True, text=True, timeout=120)
         return done.returncode, done.stdout
 
+    def assertPassed(self, status, output):
+        """The run counted nothing, or only others' files in the temporary
+        folders, which other work on the machine may write meanwhile."""
+        counted = re.findall(r"^snapshot: ([^:,]+): \d+ changes?$", output, re.MULTILINE)
+        self.assertLessEqual(set(counted), {"temporary folders"}, output)
+        self.assertEqual(status, 1 if counted else 0, output)
+        self.assertNotIn("localip-leftover", output.split("snapshot: temporary", 1)[1])
+
     def assertCounted(self, status, output, category, line):
+        """The run counted a change, and line among those of category
+        (where other work on the machine may show too)."""
         self.assertEqual(status, 1, output)
-        self.assertIn("snapshot: %s: 1 change\n  %s\n" % (category, line), output)
+        listed = output.split("\nsnapshot: %s: " % category, 1)[1].split("\nsnapshot: ", 1)[0]
+        self.assertRegex(listed, r"\A\d+ changes?\n")
+        self.assertIn("\n  %s\n" % line, listed + "\n")
 
     def test_a_command_that_leaves_nothing_passes(self):
         status, output = self.check("--", "sh", "-c", "echo said; exit 0")
         self.assertIn("said\n", output)
-        for category in ("processes", "home", "users", "mounts"):
-            self.assertIn("snapshot: %s: same\n" % category, output)
+        self.assertPassed(status, output)
         self.assertIn("check-leftovers: the command ended with status 0\n", output)
 
     def test_a_failing_command_is_counted(self):
@@ -76,8 +88,7 @@ class CheckLeftovers(unittest.TestCase):
     def test_a_leftover_on_purpose_with_the_folders_made_for_it_is_not_counted(self):
         leftover = os.path.join(self.home, ".cache", "kept")
         status, output = self.check("--leaves", leftover, "--", "mkdir", "-p", leftover)
-        self.assertEqual(status, 0, output)
-        self.assertIn("snapshot: home: same\n", output)
+        self.assertPassed(status, output)
         self.assertIn("not counted, as it is left on purpose: + %s\n" % leftover, output)
         # Another folder made beside it is counted.
         other = os.path.join(self.home, ".cache", "other")

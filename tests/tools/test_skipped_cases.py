@@ -24,9 +24,10 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 include([==[{top}/tests/pytest_module.cmake]==])
 set(results ${{CMAKE_BINARY_DIR}}/results)
+localip_test_results(${{results}})
 add_executable(unit unit.cpp)
 target_link_libraries(unit PRIVATE GTest::gtest_main)
-gtest_discover_tests(unit XML_OUTPUT_DIR ${{results}})
+gtest_discover_tests(unit XML_OUTPUT_DIR ${{results}} PROPERTIES FIXTURES_REQUIRED localip_results)
 foreach(module some_skipped all_skipped one_fails)
   localip_pytest_module(${{module}} [==[{python}]==] ${{CMAKE_SOURCE_DIR}}/${{module}}.py ${{results}})
 endforeach()
@@ -107,9 +108,20 @@ class SkippedCases(unittest.TestCase):
             without_junit = subprocess.run([os.path.join(TOP, "tools", "lib", "skipped-cases"),
                                             "a-leg", "-", os.path.join(build, "results")],
                                            check=True, capture_output=True, text=True)
+            # That module again alone, now dying before it writes its
+            # results: the earlier run's are not taken for its.
+            with open(os.path.join(source, "some_skipped.py"), "w", encoding="utf-8") as file:
+                file.write("import os, signal\nos.kill(os.getpid(), signal.SIGKILL)\n")
+            subprocess.run([os.environ.get("CTEST", "ctest"), "--test-dir", build,
+                            "-R", "^some_skipped$", "--output-junit", junit],
+                           capture_output=True, text=True)
+            again = sorted(subprocess.run(
+                [os.path.join(TOP, "tools", "lib", "skipped-cases"), "a-leg", junit,
+                 os.path.join(build, "results")],
+                check=True, capture_output=True, text=True).stdout.splitlines())
         self.assertEqual(status, {"Suite.Runs": "run", "Suite.Skips": "notrun",
                                   "some_skipped": "run", "all_skipped": "notrun",
-                                  "one_fails": "fail", "whole": "notrun"})
+                                  "one_fails": "fail", "whole": "notrun", "results.clear": "run"})
         self.assertEqual(sorted(listed.stdout.splitlines()), [
             "a-leg: Suite.Skips: no such device here",
             "a-leg: all_skipped.Cases.test_one: no namespaces here",
@@ -121,6 +133,7 @@ class SkippedCases(unittest.TestCase):
         # Only a test that wrote no result file of its own goes unseen.
         self.assertEqual(sorted(without_junit.stdout.splitlines()),
                          sorted(listed.stdout.splitlines())[:-1])
+        self.assertEqual(again, ["none"])
 
     def test_results_that_are_not_there_are_no_skipped_case(self):
         # A leg that failed before its tests ran: no JUnit file, no folder.
