@@ -233,15 +233,29 @@ class ProgramFile(unittest.TestCase):
     @unix_only("Windows file names hold no control bytes")
     def test_file_name_with_control_bytes(self):
         """Each control byte of the name shows as '?', so that the report
-        keeps its three lines."""
+        keeps its three lines; the bytes beside them, the blank and the
+        '~', as they are."""
         with tempfile.TemporaryDirectory() as folder:
-            copy = os.path.join(folder, "localip\r\nnext\x01\x1b\x7f")
+            copy = os.path.join(folder, "localip\r\nnext\x01\x1b\x7f\x1f \x7e")
             shutil.copy2(PROGRAM, copy)
             with open("/dev/full", "wb") as full:
                 done = subprocess.run(LAUNCHER + [copy], stdin=subprocess.DEVNULL,
                                       stdout=full, stderr=subprocess.PIPE,
                                       timeout=TIMEOUT)
-        assert_report(self, done, "localip??next???")
+        assert_report(self, done, "localip??next???? ~")
+
+    @unix_only("Linux marks a deleted program's file in its name")
+    @unittest.skipIf(LAUNCHER, "the emulator answers for the program's file itself")
+    def test_file_whose_name_ends_as_the_kernels_mark_of_a_deleted_one(self):
+        """A file named so that its name ends with " (deleted)", which is
+        still there, is named whole."""
+        with tempfile.TemporaryDirectory() as folder:
+            copy = os.path.join(folder, "localip (deleted)")
+            shutil.copy2(PROGRAM, copy)
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run([copy], stdin=subprocess.DEVNULL, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=TIMEOUT)
+        assert_report(self, done, "localip (deleted)")
 
     def test_file_in_a_deep_folder_or_with_the_longest_name(self):
         """A path longer than the first buffers that are tried for it, and
