@@ -258,17 +258,21 @@ class ReportAddress(unittest.TestCase):
         start, end = functions["main"]
         self.assertTrue(start <= address < end,
                         "%X is not in main, %X to %X" % (address, start, end))
-        said = addr2line(PROGRAM, address)
+        said = addr2line(PROGRAM, address, ADDR2LINE)
         if said is None:
-            return  # this addr2line does not read the program's kind of file
+            self.skipTest("%s cannot read %s" % (ADDR2LINE, PROGRAM))
         self.assertEqual(said[0], "main")
         # With the build's debugging information, the line of the call: the
-        # first line of main's file that writes a line.
+        # first call of main's file that writes a line. The source's path
+        # is the build's, which a packager's build may have mapped
+        # elsewhere (-ffile-prefix-map): its file is this source's.
         source, _, number = said[1].rpartition(":")
-        if os.path.isfile(source) and number.isdigit():
-            with open(source, "rb") as file:
-                calls = [at for at, line in enumerate(file, 1) if b"WriteLine(" in line]
-            self.assertEqual(int(number), calls[0], said)
+        number = number.split()[0] if number.split() else ""
+        if source == "??" or not number.isdigit():
+            self.skipTest("%s has no line information: addr2line places %#x at %s"
+                          % (PROGRAM, address, said[1]))
+        self.assertEqual(os.path.basename(source), "main.cpp", said)
+        self.assertIn(int(number), call_lines("main.cpp", "WriteLine")[0], said)
 
 
 # Why the program under test is not the release's, code for code, or
