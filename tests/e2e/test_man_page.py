@@ -13,7 +13,11 @@ from localip_run import (BANNER, HEADER, NO_ADDRESS, PROMPT, TIMEOUT, expected_l
 
 PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
                     "localip.1")
-VERSION = os.environ.get("LOCALIP_VERSION", "")
+# The build's version, or where no build gives it (the installed
+# package's tests) the source's.
+with open(os.path.join(os.path.dirname(PAGE), "..", "CMakeLists.txt"), encoding="utf-8") as cmake:
+    VERSION = os.environ.get("LOCALIP_VERSION") or re.search(
+        r"^project\(localip VERSION ([0-9.]+)", cmake.read(), re.MULTILINE).group(1)
 # 79 and 80: the width of a terminal, and man's page one column narrower.
 WIDTHS = (60, 79, 80, 200)
 
@@ -89,7 +93,7 @@ class ManPage(unittest.TestCase):
                 self.assertEqual(words, names)
 
     def test_footer_names_the_version(self):
-        self.assertIn(("localip " + VERSION).encode(), render(80)[-1])
+        self.assertRegex(render(80)[-1], rb"(^|\s)localip %s(\s|$)" % re.escape(VERSION.encode()))
 
 
 if __name__ == "__main__":
