@@ -1,7 +1,8 @@
 /*
  * The near-floor for localip's job: the same five sockets calls and the
  * same lines, in plain C with stdio. On POSIX the start-up and release
- * calls are the same trivial stand-ins that localip uses.
+ * calls are stand-ins that take the versions that localip's take, and
+ * fill in nothing.
  */
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -9,10 +10,13 @@
 #include <string.h>
 #include <unistd.h>
 
+/* localip's rule: version 1.1 or any later one; 10092 refuses it. */
 static int WSAStartup(unsigned short version, void* data)
 {
+    const int major = version & 0xFF;
+    const int minor = version >> 8;
     (void)data;
-    return (version & 0xFF) >= 1 && (version >> 8) >= 1 ? 0 : 10092;
+    return major < 1 || (major == 1 && minor < 1) ? 10092 : 0;
 }
 
 static int WSACleanup(void) { return 0; }
