@@ -13,7 +13,7 @@ DIST ?= dist
 # quoted TEXT: TEXT as one word of the shell, whatever it holds.
 quoted = '$(subst ','\'',$(1))'
 
-.PHONY: all run check test lint bench docs dist check-packages distro-build ci clean help
+.PHONY: all run check test lint bench docs dist check-packages distro-build ci ci-fresh clean help
 
 ## all: builds the program alone, build-run/localip (the default)
 all:
@@ -78,6 +78,10 @@ distro-build:
 ## ci: what CI runs, as root (.ci/run)
 ci:
 	.ci/run
+
+## ci-fresh: what CI runs, in a fresh, minimal Debian 12 root, as on a new machine, as root (tools/fresh-root)
+ci-fresh:
+	tools/fresh-root bookworm 'CI=true bash .ci/run'
 
 ## clean: removes every build folder and the release files, naming each
 # What the builds leave in the source folder: every CMake build folder
