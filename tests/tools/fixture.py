@@ -35,7 +35,12 @@ class Project:
         self.write(os.path.join("stand-ins", name), "#!/bin/sh\n" + body + "\n", 0o755)
 
     def run(self, *command, env=None):
-        environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"])
+        """Runs command in the project, with the stand-ins first on the
+        PATH and without what the caller's own test command was given
+        (BUILD, CMAKE_FLAGS, LOCALIP_...), as make test runs the tests."""
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.startswith("LOCALIP_") and name not in ("BUILD", "CMAKE_FLAGS")}
+        environment["PATH"] = self.bin + os.pathsep + os.environ["PATH"]
         environment.update(env or {})
         return subprocess.run(command, cwd=self.top, env=environment, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=300)

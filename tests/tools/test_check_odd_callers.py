@@ -3,7 +3,6 @@ and ctest are stand-ins: it runs make test in a clone at an odd path, then
 the tests under each odd condition of a caller, and fails when any of
 them fails, naming which."""
 
-import os
 import subprocess
 import unittest
 

@@ -13,7 +13,8 @@ import unittest
 from fixture import Project
 
 SCRIPTS = ["tools/run-tests", "tools/setup", "tools/lib/table", "tools/lib/missing",
-           "tools/lib/find-python", "tools/lib/skipped-cases"]
+           "tools/lib/find-python", "tools/lib/skipped-cases", "tools/lib/contain",
+           "tools/lib/processes.py"]
 
 
 def table(*legs):
@@ -60,8 +61,9 @@ class RunTests(unittest.TestCase):
         project = self.project("slow own -", scripts={
             "slow": "(exec -a %s-a sleep 600) & (exec -a %s-b sleep 600) & echo started; wait"
                     % (marker, marker)})
-        env = dict(os.environ, PATH=project.bin + os.pathsep + os.environ["PATH"],
-                   LOCALIP_NO_INSTALL="1")
+        env = {name: value for name, value in os.environ.items()
+               if not name.startswith("LOCALIP_")}
+        env.update(PATH=project.bin + os.pathsep + os.environ["PATH"], LOCALIP_NO_INSTALL="1")
         child = subprocess.Popen(["tools/run-tests"], cwd=project.top, env=env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, text=True)
