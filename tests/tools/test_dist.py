@@ -11,6 +11,7 @@ built; and then without eu-strip, which rpmbuild's find-debuginfo strips
 the program with, or with an eu-strip that fails."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -64,6 +65,14 @@ def path_folder(target, eu_strip):
         os.chmod(os.path.join(target, "eu-strip"), 0o755)
 
 
+def plain_folder():
+    """The temporary folder, or /tmp where its path has more than letters,
+    digits and "/._-": tools/dist gives the compiler its folders' paths
+    within CXXFLAGS, whose words a space would split."""
+    folder = tempfile.gettempdir()
+    return folder if re.fullmatch(r"[A-Za-z0-9/._-]+", folder) else "/tmp"
+
+
 def rpm_scripts_naming(text):
     """rpmbuild's scripts in /var/tmp that name TEXT."""
     found = []
@@ -89,7 +98,7 @@ class DistWithoutATool(unittest.TestCase):
         with open(os.path.join(TOP, "CMakeLists.txt")) as file:
             version = next(line.split()[2] for line in file
                            if line.startswith("project(localip VERSION"))
-        with tempfile.TemporaryDirectory() as work:
+        with tempfile.TemporaryDirectory(dir=plain_folder()) as work:
             for case, eu_strip, status, line in CASES:
                 with self.subTest(case):
                     here = os.path.join(work, case.replace(" ", "-"))
