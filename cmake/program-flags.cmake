@@ -44,13 +44,17 @@ string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
 set(given_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${CMAKE_EXE_LINKER_FLAGS} ")
 string(APPEND given_flags "${CMAKE_EXE_LINKER_FLAGS_${build_type}} ")
 string(REGEX REPLACE "[ \t\n]+" " " given_flags "${given_flags}")
-# What decides each protection, as a regular expression over the flags.
-set(decides_PIE " -f(no-)?(pie|PIE) | -(no-|static-)?pie | -static ")
+# What decides each protection, as a regular expression over the flags:
+# the flag itself or its opposite, and for PIE and BIND_NOW the compiler
+# settings files that dpkg (pie-compile.specs, no-pie-link.specs, ...)
+# and Fedora (redhat-hardened-cc1 and -ld) give for them.
+set(decides_PIE " -f(no-)?(pie|PIE) | -(no-|static-)?pie | -static |[^ ]*pie-(compile|link)\\.specs")
+string(APPEND decides_PIE "|[^ ]*redhat-hardened-(cc1|ld)")
 set(decides_-fstack-protector-strong " -f(no-)?stack-protector[^ ]*")
 set(decides_-fstack-clash-protection " -f(no-)?stack-clash-protection ")
 set(decides_-fcf-protection " -fcf-protection[^ ]*")
 set(decides_-Wl,-z,relro "[^ ]*-z[, ]?(no)?relro[^ ]*")
-set(decides_-Wl,-z,now "[^ ]*-z[, ]?(now|lazy)[^ ]*")
+set(decides_-Wl,-z,now "[^ ]*-z[, ]?(now|lazy)[^ ]*|[^ ]*redhat-hardened-ld")
 set(decides_fortification "_FORTIFY_SOURCE")
 # localip_given(PROTECTION VARIABLE): VARIABLE is the builder's flag that
 # decides PROTECTION, or empty when none does.
