@@ -7,6 +7,8 @@
 #                    dpkg-buildflags is not installed, what Debian 12's gives
 #   debian_noopt     the same under DEB_BUILD_OPTIONS=noopt: -O0, and no
 #                    fortification, which dpkg leaves out there
+#   debian_nopie     the same with hardening=+all,-pie: dpkg's compiler
+#                    settings files that turn PIE off
 #   fedora           Fedora's, from packaging/fedora/redhat/macros (the
 #                    recipe's own copy, read by rpm), as %set_build_flags
 #                    exports them for %cmake
@@ -16,7 +18,8 @@
 #   unhardened       flags that turn each protection off
 # For each, every protection shows in the program as the flags ask for it:
 # position independence, BIND_NOW, RELRO and the stack protector's
-# __stack_chk_fail; the builder's choice of the compiler's protections
+# __stack_chk_fail (all of them, but those the flags turn off); the
+# builder's choice of the compiler's protections
 # (stack protector, stack clash and control-flow protection) is the last
 # word in every compile command of the program, as is the builder's
 # fortification level (with none at -O0, and no warning of the
@@ -118,9 +121,9 @@ function(check_last_word build flags)
   endforeach()
 endfunction()
 
-# check_protections(FILE EXPECTED): each protection shows in FILE, or is
-# absent from it, as EXPECTED (ON or OFF) says.
-function(check_protections file expected)
+# check_protections(FILE OFF...): each protection shows in FILE but those
+# named after it, which are absent from it.
+function(check_protections file)
   execute_process(COMMAND ${READELF} -h -l -d -n -W --dyn-syms ${file} OUTPUT_VARIABLE elf
                   RESULT_VARIABLE failed)
   if(failed)
@@ -132,6 +135,10 @@ function(check_protections file expected)
   set(shown_stack_protector "__stack_chk_fail")
   set(protections PIE BIND_NOW RELRO stack_protector)
   foreach(protection IN LISTS protections)
+    set(expected ON)
+    if(protection IN_LIST ARGN)
+      set(expected OFF)
+    endif()
     if(elf MATCHES "${shown_${protection}}")
       set(has ON)
     else()
@@ -141,8 +148,8 @@ function(check_protections file expected)
       message(SEND_ERROR "${file}: ${protection} is ${has}, the flags ask for ${expected} "
                          "(${shown_${protection}})")
     endif()
+    message(STATUS "${file}: ${protection} ${has}")
   endforeach()
-  message(STATUS "${file}: ${protections} each ${expected}")
 endfunction()
 
 # configure(BUILD ARGUMENT...): configures SOURCE in BUILD, a folder of
@@ -178,25 +185,31 @@ macro(skip reason)
 endmacro()
 
 # Each case's flags: CXXFLAGS and LDFLAGS, or ARGUMENTS to configure; the
-# fortification (LEVEL) that must stand; whether the protections show
-# (PROTECTED).
+# fortification (LEVEL) that must stand; the protections that the flags
+# turn off (UNPROTECTED).
 set(arguments)
-set(protected ON)
+set(unprotected)
 if(CASE MATCHES "^debian")
-  # debian/rules' own settings, and noopt's.
+  # debian/rules' own settings, noopt's, and without PIE.
   set(options "")
+  set(maintainer hardening=+all)
   if(CASE STREQUAL "debian_noopt")
     set(options noopt)
+  elseif(CASE STREQUAL "debian_nopie")
+    set(maintainer hardening=+all,-pie)
+    set(unprotected PIE)
   endif()
   find_program(DPKG_BUILDFLAGS dpkg-buildflags)
   if(DPKG_BUILDFLAGS)
     foreach(variable CPPFLAGS CXXFLAGS LDFLAGS)
       execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_OPTIONS=${options}
-                              DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                              DEB_BUILD_MAINT_OPTIONS=${maintainer}
                               ${DPKG_BUILDFLAGS} --get ${variable}
                       OUTPUT_VARIABLE ${variable} OUTPUT_STRIP_TRAILING_WHITESPACE
                       COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
+  elseif(CASE STREQUAL "debian_nopie")
+    skip("dpkg-buildflags is not installed (Debian: dpkg-dev), whose compiler settings files turn PIE off")
   else()
     # Debian 12's dpkg-buildflags on amd64, with hardening=+all.
     set(CPPFLAGS "-Wdate-time -D_FORTIFY_SOURCE=2")
@@ -255,7 +268,7 @@ elseif(CASE STREQUAL "unhardened")
   set(CXXFLAGS "-O2 -fno-stack-protector -fcf-protection=none")
   set(LDFLAGS "-Wl,-z,lazy -Wl,-z,norelro -no-pie")
   set(level -D_FORTIFY_SOURCE=2)  # the build's own, which no flag here decides
-  set(protected OFF)
+  set(unprotected PIE BIND_NOW RELRO stack_protector)
 else()
   message(FATAL_ERROR "no case ${CASE}")
 endif()
@@ -284,5 +297,5 @@ endif()
 if(CASE STREQUAL "debian_noopt" AND output MATCHES "[Ww]arning")
   message(FATAL_ERROR "building ${build} warned:\n${output}")
 endif()
-check_protections(${build}/localip ${protected})
+check_protections(${build}/localip ${unprotected})
 check_needs_c_library_alone(${build}/localip)
