@@ -29,7 +29,7 @@
 # "-- skipped: REASON".
 #
 # usage: cmake -DCASE=NAME -DSOURCE=DIR -DWORK=DIR -DCXX=COMPILER
-#              -DCXX_FLAGS=FLAGS -DPROCESSOR=NAME -DREADELF=READELF
+#              -DCXX_ID=CMAKE_CXX_COMPILER_ID -DCXX_FLAGS=FLAGS -DPROCESSOR=NAME -DREADELF=READELF
 #              -DPROGRAM=FILE -P packager_build.cmake
 cmake_minimum_required(VERSION 3.21)
 
@@ -196,6 +196,9 @@ if(CASE MATCHES "^debian")
   if(CASE STREQUAL "debian_noopt")
     set(options noopt)
   elseif(CASE STREQUAL "debian_nopie")
+    if(NOT CXX_ID STREQUAL "GNU")
+      skip("dpkg's compiler settings files are GCC's, which ${CXX_ID} does not read")
+    endif()
     set(maintainer hardening=+all,-pie)
     set(unprotected PIE)
   endif()
