@@ -4,7 +4,8 @@
 #   localip_program_code(TARGET)  the program's code: the warnings, no C++
 #                                 exceptions, and the targets below;
 #   localip_hardened(TARGET)      the hardening, as Debian builds its own
-#                                 packages, where LOCALIP_HARDEN is ON:
+#                                 packages, where LOCALIP_HARDEN is ON and
+#                                 the builder's own flags do not decide:
 #                                 the interface target localip_hardening,
 #                                 and position-independent code unless
 #                                 TARGET chose;
@@ -33,9 +34,69 @@ add_library(localip_hardening INTERFACE)
 set(LOCALIP_PIE OFF)
 set(hardening_taken)
 set(hardening_not_taken)
+# The builder's own flags, which this build's hardening never overrides:
+# the compiler's (CMAKE_CXX_FLAGS, from CXXFLAGS at the first configure,
+# with the build type's) and the linker's (CMAKE_EXE_LINKER_FLAGS, from
+# LDFLAGS), each with a space either side. A distribution's flags decide
+# each protection they name, on or off; the project adds its own flag
+# for a protection only where no flag given decides it.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+set(given_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${CMAKE_EXE_LINKER_FLAGS} ")
+string(APPEND given_flags "${CMAKE_EXE_LINKER_FLAGS_${build_type}} ")
+string(REGEX REPLACE "[ \t\n]+" " " given_flags "${given_flags}")
+# What decides each protection, as a regular expression over the flags:
+# the flag itself or its opposite, and for PIE and BIND_NOW the compiler
+# settings files that dpkg (pie-compile.specs, no-pie-link.specs, ...)
+# and Fedora (redhat-hardened-cc1 and -ld) give for them.
+set(decides_PIE " -f(no-)?(pie|PIE) | -(no-|static-)?pie | -static |[^ ]*pie-(compile|link)\\.specs")
+string(APPEND decides_PIE "|[^ ]*redhat-hardened-(cc1|ld)")
+set(decides_-fstack-protector-strong " -f(no-)?stack-protector[^ ]*")
+set(decides_-fstack-clash-protection " -f(no-)?stack-clash-protection ")
+set(decides_-fcf-protection " -fcf-protection[^ ]*")
+set(decides_-Wl,-z,relro "[^ ]*-z[, ]?(no)?relro[^ ]*")
+set(decides_-Wl,-z,now "[^ ]*-z[, ]?(now|lazy)[^ ]*|[^ ]*redhat-hardened-ld")
+set(decides_fortification "_FORTIFY_SOURCE")
+# localip_given(PROTECTION VARIABLE): VARIABLE is the builder's flag that
+# decides PROTECTION, or empty when none does.
+function(localip_given protection variable)
+  string(REGEX MATCH "${decides_${protection}}" given "${given_flags}")
+  string(STRIP "${given}" given)
+  set(${variable} "${given}" PARENT_SCOPE)
+endfunction()
+
+# The optimisation level of each build type in use, as the compiler takes
+# it: the last -O of the flags, none being -O0. Fortification needs the
+# optimiser; at -O0 the C library would only warn that it cannot.
+set(optimised_configurations)
+set(unoptimised_configurations)
+set(configurations ${CMAKE_CONFIGURATION_TYPES})
+if(NOT configurations)
+  set(configurations "${CMAKE_BUILD_TYPE}")
+endif()
+foreach(configuration IN LISTS configurations)
+  string(TOUPPER "${configuration}" upper)
+  string(REGEX MATCHALL "(^| )-O[^ ]*" levels " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}}")
+  list(POP_BACK levels level)
+  string(STRIP "${level}" level)
+  if(level STREQUAL "" OR level STREQUAL "-O0")
+    list(APPEND unoptimised_configurations "${configuration}")
+  else()
+    list(APPEND optimised_configurations "${configuration}")
+  endif()
+endforeach()
+
 # localip_harden(FLAG [COMPILER]): gives FLAG to the linker, and with
-# COMPILER to the compiler too, where both take it; notes whether it did.
+# COMPILER to the compiler too, where both take it and the builder's flags
+# do not decide it; notes whether it did.
 macro(localip_harden flag)
+  localip_given(${flag} given)
+  if(given)
+    list(APPEND hardening_not_taken "${flag} (the builder's flags give ${given})")
+  else()
+    localip_harden_flag(${flag} ${ARGN})
+  endif()
+endmacro()
+macro(localip_harden_flag flag)
   string(MAKE_C_IDENTIFIER "LOCALIP_LD${flag}" links)
   string(MAKE_C_IDENTIFIER "LOCALIP_CXX${flag}" compiles)
   if("${ARGN}" STREQUAL "COMPILER")
@@ -76,7 +137,10 @@ if(LOCALIP_HARDEN AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
   include(CheckPIESupported)
   check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES CXX)
-  if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+  localip_given(PIE given)
+  if(given)
+    list(APPEND hardening_not_taken "PIE (the builder's flags give ${given})")
+  elseif(CMAKE_CXX_LINK_PIE_SUPPORTED)
     set(LOCALIP_PIE ON)
     list(APPEND hardening_taken PIE)
   else()
@@ -88,23 +152,27 @@ if(LOCALIP_HARDEN AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
     localip_harden(${flag} COMPILER)
   endforeach()
-  # A level of fortification that the packager's own compiler flags set
-  # (CXXFLAGS, with Debian's CPPFLAGS folded in, or CMAKE_CXX_FLAGS) stands.
-  # Fortification needs the optimiser, and its checks would hide what the
-  # sanitizers find.
-  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
-  string(FIND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}" _FORTIFY_SOURCE given)
+  # Fortification that the builder's flags give or take away (CXXFLAGS,
+  # with Debian's CPPFLAGS folded in, or CMAKE_CXX_FLAGS) stands. It
+  # needs the optimiser, and its checks would hide what the sanitizers
+  # find.
+  localip_given(fortification given)
   if(LOCALIP_C_LIBRARY STREQUAL "musl")
     # musl has no checked variants of its functions for it to call.
     list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (musl has no fortified functions)")
-  elseif(NOT given EQUAL -1)
+  elseif(given)
     list(APPEND hardening_taken "_FORTIFY_SOURCE as the compiler flags give it")
   elseif(LOCALIP_SANITIZE)
     list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (sanitizers)")
-  elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (Debug build)")
+  elseif(NOT optimised_configurations)
+    list(APPEND hardening_not_taken "-D_FORTIFY_SOURCE=2 (no optimisation: -O0)")
   else()
-    set(optimised $<NOT:$<CONFIG:Debug>>)
+    if(unoptimised_configurations)
+      list(JOIN optimised_configurations "," names)
+      set(optimised $<CONFIG:${names}>)
+    else()
+      set(optimised 1)
+    endif()
     target_compile_options(localip_hardening INTERFACE $<${optimised}:-U_FORTIFY_SOURCE>
                            $<${optimised}:-D_FORTIFY_SOURCE=2>)
     list(APPEND hardening_taken -D_FORTIFY_SOURCE=2)

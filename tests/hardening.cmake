@@ -1,7 +1,8 @@
 # This build's hardening, as its configure step said it (TAKEN and
 # NOT_TAKEN, lists with | between the items): every flag was taken but
-# those left out by choice (a reason in brackets: a Debug build, the
-# sanitizers) and control-flow protection off x86, which only x86 has;
+# those left out by choice (a reason in brackets: an unoptimised build,
+# the sanitizers, the builder's own flags) and control-flow protection
+# off x86, which only x86 has;
 # the compiler's flags are in every compile command of the program, and
 # the linker's show in PROGRAM. With STATIC, PROGRAM is also static: no
 # loader and no shared library.
@@ -57,7 +58,7 @@ foreach(flag IN LISTS taken)
     endforeach()
     continue()
   else()
-    # The packager's own fortification, which build.packager_flags checks.
+    # The packager's own fortification, which build.packager_flags.CASE checks.
     continue()
   endif()
   if(NOT elf MATCHES "${shown}")

@@ -93,6 +93,22 @@ def _packages_of_programs():
 PACKAGES = _packages_of_programs()
 
 
+# With LOCALIP_REQUIRE_ENVIRONMENT=1, a case that would skip for want of
+# what the machine could have (a tool, namespaces, a hosts entry for its
+# name) fails instead (conftest.py): for a testbed that must run every
+# such case, as the package's autopkgtest. The reasons of such skips:
+REQUIRE_ENVIRONMENT = os.environ.get("LOCALIP_REQUIRE_ENVIRONMENT") == "1"
+ENVIRONMENT_REASONS = set()
+
+
+def lacking(reason):
+    """reason (None or a text), noted as a skip for want of what the
+    machine could have."""
+    if reason:
+        ENVIRONMENT_REASONS.add(reason)
+    return reason
+
+
 def missing_tools(*tools):
     """Why a case that runs tools cannot run here, naming each missing one
     with its Debian package; None when every one is on the PATH."""
@@ -104,7 +120,7 @@ def missing_tools(*tools):
     said = "%s %s not installed" % (", ".join(missing), "is" if len(missing) == 1 else "are")
     if packages:
         said += " (Debian package%s %s)" % ("s" if len(packages) > 1 else "", ", ".join(packages))
-    return said
+    return lacking(said)
 
 
 # Long enough for an emulator's start; only a hang ever reaches it.
@@ -230,8 +246,9 @@ def needs_local_lookup(test_class):
     import namespaces  # which imports this module
     return unittest.skipUnless(
         host_name_in_hosts_file(),
-        "this host's name is not in /etc/hosts: a lookup would leave the machine, and "
-        "the tests cannot give it a name of their own: " + str(namespaces.why_missing()),
+        lacking("this host's name is not in /etc/hosts: a lookup would leave the machine, "
+                "and the tests cannot give it a name of their own: "
+                + str(namespaces.why_missing())),
     )(test_class)
 
 

@@ -24,7 +24,7 @@ import sys
 import tempfile
 import threading
 
-from localip_run import OWN_HOST_NAME, OWN_HOSTS, TIMEOUT, missing_tools
+from localip_run import OWN_HOST_NAME, OWN_HOSTS, TIMEOUT, lacking, missing_tools
 
 # A Wine program gets a Wine server of its own inside (tools/lib/wine-run),
 # as a server outside would answer for the network outside.
@@ -52,6 +52,12 @@ NOT_A_MOUNT_POINT = "cannot change root filesystem propagation"
 # What unshare says when the kernel refuses a user namespace: always inside
 # a chroot, for root too, and where the system forbids them to users.
 REFUSED = "Operation not permitted"
+# Set by a caller whose mounts are a mount namespace's own, none shared
+# with another (autopkgtest's unshare testbed): where the root folder is
+# no mount point, root may then make the namespaces keeping the mounts'
+# propagation as it is, as nothing mounted inside can reach outside.
+PRIVATE_MOUNTS = "LOCALIP_PRIVATE_MOUNTS"
+KEEP_PROPAGATION = ["--propagation", "unchanged"]
 # What a run inside the namespaces must be able to do, tried once.
 PROBE = """
 set -e
@@ -74,6 +80,8 @@ def _find_way():
     ways = [UNSHARE + [MAP_ROOT_USER]]
     if os.geteuid() == 0:
         ways.insert(0, UNSHARE)
+        if os.environ.get(PRIVATE_MOUNTS) == "1" and not _shared_mounts():
+            ways.append(UNSHARE + KEEP_PROPAGATION)
     said = []
     with tempfile.TemporaryDirectory() as folder:
         for way in ways:
@@ -113,6 +121,18 @@ def _find_way():
                  "--map-root-user): " + said
 
 
+def _shared_mounts():
+    """Whether a mount that this process sees shares its mounts with
+    another (a "shared:" field of /proc/self/mountinfo), or that cannot be
+    read."""
+    try:
+        with open("/proc/self/mountinfo") as mounts:
+            return any(field.startswith("shared:") for line in mounts
+                       for field in line.split(" - ")[0].split()[6:])
+    except OSError:
+        return True
+
+
 def _read(path):
     """The text of a file without its line end, or None."""
     try:
@@ -149,7 +169,7 @@ def _way():
 
 def why_missing():
     """Why the namespaces cannot be had here, or None when they can."""
-    return _way()[1]
+    return lacking(_way()[1])
 
 
 def prefix(folder, host_name, hosts, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER):

@@ -85,7 +85,8 @@ import unittest
 
 import namespaces
 from localip_run import (C_LIBRARY, COMMAND, LAUNCHER, NO_ADDRESS, PROGRAM_NAME, PROMPT,
-                         REPORT, assert_report, expected_lines, lines, main, missing_tools)
+                         REPORT, assert_report, expected_lines, lacking, lines, main,
+                         missing_tools)
 
 SANITIZED = os.environ.get("LOCALIP_SANITIZE") == "1"
 HOST_NAME = "PC1"
@@ -321,7 +322,8 @@ def why_strace_cannot():
     done = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "true"],
                           capture_output=True, timeout=RUN_TIMEOUT)
     if done.returncode != 0:
-        return "strace cannot trace here: " + done.stderr.decode(errors="replace").strip()
+        return lacking("strace cannot trace here: "
+                       + done.stderr.decode(errors="replace").strip())
     done = subprocess.run(["strace", "-qq", "-k", "-o", "/dev/null", "true"],
                           capture_output=True, timeout=RUN_TIMEOUT)
     if done.returncode != 0:
