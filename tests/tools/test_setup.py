@@ -2,7 +2,8 @@
 the test's own: tools/lib/table gives each row's legs by kind, preset,
 packages and probes; tools/lib/missing names what a row's probes do not
 find (a program, a path, a Python module), each with its package, and
-with --need the command that installs it; tools/setup prints the one
+with --need the command that installs it; tools/lib/need stops a tool
+that lacks a program, naming its package and row; tools/setup prints the one
 command that installs every package of the names given, and installs
 with apt-get (stand-ins here, as root) without ever removing a package:
 where apt-get would remove one, that name's packages are left out."""
@@ -21,7 +22,8 @@ third   own     -        pkg-five=import:no_such_module_here
 clash   foreign -        pkg-six
 """
 
-SCRIPTS = ["tools/setup", "tools/lib/table", "tools/lib/missing", "tools/lib/find-python"]
+SCRIPTS = ["tools/setup", "tools/lib/table", "tools/lib/missing", "tools/lib/find-python",
+           "tools/lib/need"]
 
 
 class Table(unittest.TestCase):
@@ -69,6 +71,20 @@ class Table(unittest.TestCase):
         self.assertEqual(done.stderr.splitlines(), [
             "missing: /no/such/path (pkg-two)",
             "to install: apt-get install pkg-one pkg-two"])
+
+
+class Need(unittest.TestCase):
+    def test_a_missing_program_is_named_with_its_package_and_row(self):
+        project = Project(self, SCRIPTS, TABLE)
+        for programs, status, said in (
+                (["sh"], 0, ""),
+                (["sh", "no-such-program-here"], 1,
+                 "a-tool: no-such-program-here is not installed (Debian package pkg-three; "
+                 "tools/setup second)\n"),
+                (["sh", "cat"], 2, "a-tool: cat is the probe of no row of tools/packages.txt\n")):
+            with self.subTest(programs=programs):
+                done = project.run("tools/lib/need", "a-tool", *programs)
+                self.assertEqual((done.returncode, done.stderr), (status, said))
 
 
 class Setup(unittest.TestCase):
