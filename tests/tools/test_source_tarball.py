@@ -47,7 +47,8 @@ class SourceTarball(unittest.TestCase):
                                  "localip-9.8.7/SOURCE_DATE_EPOCH", "localip-9.8.7/src",
                                  "localip-9.8.7/src/main.cpp", "localip-9.8.7/tools",
                                  "localip-9.8.7/tools/lib", "localip-9.8.7/tools/lib/source-tarball",
-                                 "localip-9.8.7/tools/lib/version"])
+                                 "localip-9.8.7/tools/lib/version",
+                                 "localip-9.8.7/tools/packages.txt"])
         self.assertEqual(epoch, b"1700000000\n")
         self.assertEqual(modes["localip-9.8.7/src/main.cpp"], 0o644)
         clone = os.path.join(self.project.top, "elsewhere", "clone")
