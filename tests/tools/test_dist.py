@@ -27,10 +27,10 @@ LEFT_OUT = {"git", "clang++", "ld.lld", "eu-strip"}
 
 CASES = [
     # case, eu-strip's script (None: none), the run's status, its line
-    ("eu-strip missing", None, 0, "left out: the {arch} RPM (localip-{version}-1.ARCH.rpm): "
-     "elfutils (eu-strip) is not installed"),
+    ("eu-strip missing", None, 0, "left out: localip-{version}-1.{rpm}.rpm and "
+     "localip-debuginfo-{version}-1.{rpm}.rpm: elfutils (eu-strip) is not installed"),
     ("eu-strip failing", "#!/bin/sh\necho 'eu-strip: failing on purpose' >&2\nexit 1\n", 1,
-     "FAILED: the {arch} RPM (localip-{version}-1.ARCH.rpm) and its debuginfo RPM: "
+     "FAILED: localip-{version}-1.{rpm}.rpm and localip-debuginfo-{version}-1.{rpm}.rpm: "
      "its package failed (its log is above)"),
 ]
 
@@ -114,10 +114,14 @@ class DistWithoutATool(unittest.TestCase):
                                  TMPDIR=temporary, SOURCE_DATE_EPOCH="1700000000"))
                     output = run.stdout + run.stderr
                     self.assertEqual(run.returncode, status, output)
-                    self.assertIn(line.format(arch=arch, version=version), output)
+                    rpm = os.uname().machine
+                    self.assertIn(line.format(arch=arch, rpm=rpm, version=version), output)
+                    # Each file is made or named with its reason.
+                    self.assertNotIn("no step said why", output)
                     for other in ("localip-%s.tar.gz: not a git checkout" % version,
                                   "localip_%s_arm64.deb" % version,
-                                  "localip-%s-x86_64-linux-musl.tar.gz: clang++" % version,
+                                  "localip-%s-x86_64-linux-musl.tar.gz and localip-%s-x86_64-"
+                                  "linux-musl-debug.tar.gz: clang++" % (version, version),
                                   "localip-%s-win32.zip" % version):
                         self.assertIn("left out: " + other, output)
                     made = sorted(os.listdir(os.path.join(source, "dist")))
