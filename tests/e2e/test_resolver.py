@@ -275,7 +275,9 @@ class OwnHostsFile(unittest.TestCase):
                 if options.get("silent_name_server"):
                     self.assertGreater(queries, 0, "the name server was never asked")
 
-    @unittest.skipIf(C_LIBRARY != "musl", "glibc's loader needs a file descriptor of its own "
+    @unix_only("the limit would fall on Wine itself")
+    @unittest.skipIf(LAUNCHER, "the limit would fall on the emulator")
+    @unittest.skipIf(C_LIBRARY == "glibc", "glibc's loader needs a file descriptor of its own "
                      "before the program starts: three are too few to start it")
     def test_too_few_file_descriptors_for_the_hosts_file(self):
         # With the three standard handles alone, the hosts file cannot be
