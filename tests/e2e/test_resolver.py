@@ -232,6 +232,8 @@ class OwnHostsFile(unittest.TestCase):
          dict(bare_root=PROGRAM), {"glibc": (0, 1), "musl": (5, 6.5)}),
         ("a bare root with no resolv.conf, nothing listening on the loopback", None,
          dict(bare_root=PROGRAM, loopback=True), {"glibc": (0, 1), "musl": (5, 6.5)}),
+        ("a bare root with no resolv.conf, a name server on 127.0.0.1 that never answers", None,
+         dict(bare_root=PROGRAM, silent_name_server=True), {"glibc": (10, 11.5), "musl": (5, 6.5)}),
         ("a bare root whose resolv.conf sets timeout:1", "options timeout:1\n",
          dict(bare_root=PROGRAM, loopback=True), {"glibc": (0, 1), "musl": (1, 2.5)}),
         ("a name server that never answers, with timeout:1 and the two tries of the default",
