@@ -51,8 +51,9 @@ NO_NAME_SERVER = "options timeout:1 attempts:1\n"
 # The root holds /etc/hosts and /etc/nsswitch.conf (the test's, mounted
 # in place by SETUP), /etc/resolv.conf only when $2 is "yes", the program
 # file $3 at its own path, and the system's /usr with the links to it from
-# / (/lib, /lib64, /bin...), so that a dynamic program, or an emulator,
-# finds what it loads.
+# / (/lib, /lib64, /bin...), or those folders themselves where they are
+# no links, so that a dynamic program, or an emulator, finds what it
+# loads.
 BARE_ROOT = """
 set -e
 root=$1 resolv_conf=$2 program=$3
@@ -63,8 +64,13 @@ mkdir "$root/etc" "$root/usr"
 cp /etc/hosts /etc/nsswitch.conf "$root/etc/"
 if [ "$resolv_conf" = yes ]; then cp /etc/resolv.conf "$root/etc/"; fi
 mount --rbind /usr "$root/usr"
-for link in /bin /sbin /lib /lib32 /lib64 /libx32; do
-    if [ -L "$link" ]; then cp -P "$link" "$root$link"; fi
+for folder in /bin /sbin /lib /lib32 /lib64 /libx32; do
+    if [ -L "$folder" ]; then
+        cp -P "$folder" "$root$folder"
+    elif [ -d "$folder" ]; then
+        mkdir "$root$folder"
+        mount --rbind "$folder" "$root$folder"
+    fi
 done
 mkdir -p "$root$(dirname "$program")"
 touch "$root$program"
