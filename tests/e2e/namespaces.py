@@ -10,7 +10,7 @@ reads every query and never answers. And a command can run chrooted into
 a bare root, as in a container that holds nothing but the program: the
 root has the test's etc/hosts and etc/nsswitch.conf, its resolv.conf or
 none, and besides the program only what a dynamic program needs to load,
-the system's /usr.
+the system's /usr, and /proc.
 
 Run as root, unshare makes the namespaces itself; as any other user, from a
 user namespace in which the user is root (unshare --map-root-user), where
@@ -53,7 +53,7 @@ NO_NAME_SERVER = "options timeout:1 attempts:1\n"
 # file $3 at its own path, and the system's /usr with the links to it from
 # / (/lib, /lib64, /bin...), or those folders themselves where they are
 # no links, so that a dynamic program, or an emulator, finds what it
-# loads.
+# loads; and /proc, which the sanitizers read.
 BARE_ROOT = """
 set -e
 root=$1 resolv_conf=$2 program=$3
@@ -72,6 +72,8 @@ for folder in /bin /sbin /lib /lib32 /lib64 /libx32; do
         mount --rbind "$folder" "$root$folder"
     fi
 done
+mkdir "$root/proc"
+mount --rbind /proc "$root/proc"
 mkdir -p "$root$(dirname "$program")"
 touch "$root$program"
 mount --bind "$program" "$root$program"
