@@ -226,7 +226,8 @@ class OwnHostsFile(unittest.TestCase):
     #  127.0.0.1; musl waits the time-out once in all, resent in pieces of
     #  it, and waits it out also where nothing listens or no network is up.
     #  A bare root holds nothing but the program and its etc/hosts (and
-    #  the system's /usr, for a dynamic program), as a container may.
+    #  the system's /usr, for a dynamic program, and /proc), as a container
+    #  may.
     WAIT_CASES = [
         ("a bare root with no resolv.conf, no network up", None,
          dict(bare_root=PROGRAM), {"glibc": (0, 1), "musl": (5, 6.5)}),
