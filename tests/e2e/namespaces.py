@@ -50,7 +50,8 @@ NO_NAME_SERVER = "options timeout:1 attempts:1\n"
 # namespace, which ends with it, at $1, and runs the rest chrooted there.
 # The root holds /etc/hosts and /etc/nsswitch.conf (the test's, mounted
 # in place by SETUP), /etc/resolv.conf only when $2 is "yes", the program
-# file $3 at its own path, and the system's /usr with the links to it from
+# file $3 at its own path (in /usr already for an installed one), and the
+# system's /usr with the links to it from
 # / (/lib, /lib64, /bin...), or those folders themselves where they are
 # no links, so that a dynamic program, or an emulator, finds what it
 # loads; and /proc, which the sanitizers read.
@@ -74,9 +75,11 @@ for folder in /bin /sbin /lib /lib32 /lib64 /libx32; do
 done
 mkdir "$root/proc"
 mount --rbind /proc "$root/proc"
-mkdir -p "$root$(dirname "$program")"
-touch "$root$program"
-mount --bind "$program" "$root$program"
+if [ ! -e "$root$program" ]; then
+    mkdir -p "$root$(dirname "$program")"
+    touch "$root$program"
+    mount --bind "$program" "$root$program"
+fi
 exec chroot "$root" "$@"
 """
 
