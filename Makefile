@@ -55,7 +55,7 @@ bench:
 
 ## docs: writes the release build's report address into the docs' examples (tools/refresh-docs)
 docs:
-	tools/setup legs native windows
+	tools/setup legs native windows musl
 	tools/refresh-docs
 
 ## dist: every release file, in dist/ (tools/dist)

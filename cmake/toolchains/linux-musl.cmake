@@ -51,28 +51,47 @@ if(NOT EXISTS "${libgcc}")
                       "gcc-${LOCALIP_MUSL_GNU}, or gcc on the machine of the target)")
 endif()
 
-# The compile and link rules themselves carry what makes the program
-# musl's, so that compiler and linker flags of a preset or a packager
-# (CMAKE_CXX_FLAGS, CXXFLAGS, LDFLAGS) add to it and cannot drop it: only
-# musl's headers, libc++'s and clang's own; musl's start files before the
-# objects, its C library, libgcc and the closing start file after them.
-set(CMAKE_CXX_COMPILE_OBJECT "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -nostdlibinc \
--isystem ${libcxx_include} -isystem ${musl_include} -o <OBJECT> -c <SOURCE>")
-set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> \
--fuse-ld=lld -nostdlib -static-pie ${musl_lib}/rcrt1.o ${musl_lib}/crti.o <OBJECTS> -o <TARGET> \
-<LINK_LIBRARIES> ${musl_lib}/libc.a ${libgcc} ${musl_lib}/crtn.o")
-
-set(CMAKE_FIND_ROOT_PATH ${musl_lib})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The target's own binutils read its programs: addr2line looks up the
 # places of the failure reports, objcopy splits the debug file off.
 foreach(tool addr2line objcopy readelf strip)
   string(TOUPPER ${tool} name)
   find_program(CMAKE_${name} NAMES ${LOCALIP_MUSL_GNU}-${tool} ${tool})
 endforeach()
+
+# The debugging information is DWARF 4, which the older tools of the
+# systems that the static programs serve read (valgrind 3.19 refuses
+# clang's DWARF 5): -fdebug-default-version=4 makes -g give it, and adds
+# none without -g. musl's start files carry DWARF 5 of their own build,
+# of no use for a report: the program links copies of them without it,
+# made here in the build folder.
+set(musl_start ${CMAKE_BINARY_DIR}/musl-start)
+file(MAKE_DIRECTORY ${musl_start})
+foreach(start rcrt1.o crti.o crtn.o)
+  execute_process(COMMAND ${CMAKE_OBJCOPY} --strip-debug ${musl_lib}/${start} ${musl_start}/${start}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${CMAKE_OBJCOPY} cannot copy ${musl_lib}/${start} without its debugging "
+                        "information")
+  endif()
+endforeach()
+
+# The compile and link rules themselves carry what makes the program
+# musl's, so that compiler and linker flags of a preset or a packager
+# (CMAKE_CXX_FLAGS, CXXFLAGS, LDFLAGS) add to it and cannot drop it: only
+# musl's headers, libc++'s and clang's own; musl's start files before the
+# objects, its C library, libgcc and the closing start file after them.
+set(CMAKE_CXX_COMPILE_OBJECT "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -nostdlibinc \
+-isystem ${libcxx_include} -isystem ${musl_include} -fdebug-default-version=4 -o <OBJECT> \
+-c <SOURCE>")
+set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> \
+-fuse-ld=lld -nostdlib -static-pie ${musl_start}/rcrt1.o ${musl_start}/crti.o <OBJECTS> \
+-o <TARGET> <LINK_LIBRARIES> ${musl_lib}/libc.a ${libgcc} ${musl_start}/crtn.o")
+
+set(CMAKE_FIND_ROOT_PATH ${musl_lib})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # A program for another processor runs under qemu-user; static, it needs
 # no folder of the target's libraries.
 if(LOCALIP_MUSL_QEMU)

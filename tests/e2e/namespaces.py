@@ -6,7 +6,11 @@ resolver is asked to use the hosts file only: nothing can answer for the
 host name but the hosts file (Wine, for one, otherwise puts an interface's
 address in place of a loopback answer). A test can instead have the
 loopback interface up, and with it a name server inside the namespace that
-reads every query and never answers.
+reads every query and never answers. And a command can run chrooted into
+a bare root, as in a container that holds nothing but the program: the
+root has the test's etc/hosts and etc/nsswitch.conf, its resolv.conf or
+none, and besides the program only what a dynamic program needs to load,
+the system's /usr, and /proc.
 
 Run as root, unshare makes the namespaces itself; as any other user, from a
 user namespace in which the user is root (unshare --map-root-user), where
@@ -41,6 +45,43 @@ exec "$@"
 
 # The resolver's configuration when a test gives none: no name server.
 NO_NAME_SERVER = "options timeout:1 attempts:1\n"
+
+# Inside the namespaces: makes a bare root on a tmpfs of this mount
+# namespace, which ends with it, at $1, and runs the rest chrooted there.
+# The root holds /etc/hosts and /etc/nsswitch.conf (the test's, mounted
+# in place by SETUP), /etc/resolv.conf only when $2 is "yes", the program
+# file $3 at its own path (in /usr already for an installed one), and the
+# system's /usr with the links to it from
+# / (/lib, /lib64, /bin...), or those folders themselves where they are
+# no links, so that a dynamic program, or an emulator, finds what it
+# loads; and /proc, which the sanitizers read.
+BARE_ROOT = """
+set -e
+root=$1 resolv_conf=$2 program=$3
+shift 3
+mkdir "$root"
+mount -t tmpfs tmpfs "$root"
+mkdir "$root/etc" "$root/usr"
+cp /etc/hosts /etc/nsswitch.conf "$root/etc/"
+if [ "$resolv_conf" = yes ]; then cp /etc/resolv.conf "$root/etc/"; fi
+mount --rbind /usr "$root/usr"
+for folder in /bin /sbin /lib /lib32 /lib64 /libx32; do
+    if [ -L "$folder" ]; then
+        cp -P "$folder" "$root$folder"
+    elif [ -d "$folder" ]; then
+        mkdir "$root$folder"
+        mount --rbind "$folder" "$root$folder"
+    fi
+done
+mkdir "$root/proc"
+mount --rbind /proc "$root/proc"
+if [ ! -e "$root$program" ]; then
+    mkdir -p "$root$(dirname "$program")"
+    touch "$root$program"
+    mount --bind "$program" "$root$program"
+fi
+exec chroot "$root" "$@"
+"""
 
 
 # What makes the namespaces, as root; any other user adds --map-root-user.
@@ -190,15 +231,22 @@ def prefix(folder, host_name, hosts, nsswitch_hosts="files", resolv_conf=NO_NAME
 
 
 def run_as(host_name, hosts, command, nsswitch_hosts="files", resolv_conf=NO_NAME_SERVER,
-           loopback=False, silent_name_server=None, **options):
+           loopback=False, silent_name_server=None, bare_root=None, **options):
     """Runs command in the namespaces of prefix(). With loopback, the
     loopback interface is up, with 127.0.0.2 beside 127.0.0.1, so that the
     resolver sees an IPv4 address as on a machine with a network. With
     silent_name_server, a file name, the loopback interface is up too and
     a name server on 127.0.0.1:53 inside the namespace reads every query
     and never answers; the number of queries it read is in that file when
-    the command has ended."""
+    the command has ended. With bare_root, the path of the program file
+    that command runs, command runs chrooted into a bare root (BARE_ROOT),
+    which has no resolv.conf when resolv_conf is None."""
     with tempfile.TemporaryDirectory() as folder:
+        if bare_root:
+            command = ["sh", "-c", BARE_ROOT, "sh", os.path.join(folder, "root"),
+                       "no" if resolv_conf is None else "yes", bare_root, *command]
+        if resolv_conf is None:
+            resolv_conf = ""
         if loopback or silent_name_server:
             command = [sys.executable, os.path.abspath(__file__),
                        silent_name_server or "-", *command]

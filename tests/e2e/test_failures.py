@@ -283,16 +283,20 @@ UNLIKE_RELEASE = os.environ.get(
 
 # The docs that show the report, with the example's first line, and the
 # docs that look its address up with addr2line: the native one's, or
-# MinGW-w64's, given the image base plus the address.
+# MinGW-w64's, given the image base plus the address; for the static
+# program, the README's lookup in its debug file, with no example report.
 TOP = os.path.join(SOURCE, os.pardir)
 DOCS = {name: os.path.join(TOP, *name.split("/"))
         for name in ("README.md", "docs/localip.1", "docs/windows-readme.txt")}
-EXAMPLE_DOCS = ["docs/windows-readme.txt"] if WINDOWS else ["README.md", "docs/localip.1"]
-LOOKUP_DOCS = ["README.md", "docs/windows-readme.txt"] if WINDOWS else [
+EXAMPLE_DOCS = ["docs/windows-readme.txt"] if WINDOWS else [] if STATIC else [
+    "README.md", "docs/localip.1"]
+LOOKUP_DOCS = ["README.md", "docs/windows-readme.txt"] if WINDOWS else ["README.md"] if STATIC else [
     "README.md", "docs/localip.1"]
 EXAMPLE = re.compile(rb"Exception IOError in module [^\s]+ at [0-9A-F]{8,}\.")
 LOOKUP = (re.compile(rb"mingw32\\?-addr2line [^\n]*? 0x([0-9A-F]{8})\b") if WINDOWS else
-          re.compile(rb"(?<!-)addr2line [^\n]*? (?:0x)?([0-9A-F]{8})\b"))
+          re.compile(rb"(?<!-)addr2line [^\n]*?-x86_64-linux-musl/localip\.debug 0x([0-9A-F]{8})\b")
+          if STATIC else
+          re.compile(rb"(?<!-)addr2line (?![^\n]*-linux-musl/)[^\n]*? (?:0x)?([0-9A-F]{8})\b"))
 REFRESH = "; tools/refresh-docs writes this build's address into the docs"
 
 
