@@ -19,7 +19,7 @@ MAKEFILE = """test:
 CTEST = """case "$FAIL_UNDER" in
     locale) [ "$LC_ALL" != C ] ;;
     environment) [ -z "$LOCALIP_PADDING_64" ] ;;
-    tmpdir) case "$TMPDIR" in *" "*) exit 1 ;; esac ;;
+    tmpdir) case "$TMPDIR" in *"a temporary folder"*) exit 1 ;; esac ;;
 esac"""
 
 
@@ -42,7 +42,10 @@ class CheckOddCallers(unittest.TestCase):
                 ("a TMPDIR with a space", {"FAIL_UNDER": "tmpdir"},
                  "a TMPDIR with a space: FAILED")):
             with self.subTest(failing):
-                done = self.project.run("tools/check-odd-callers", env=env)
+                # (From a caller of no odd condition itself, though these
+                # tests run under each.)
+                done = self.project.run("tools/check-odd-callers", env=dict(
+                    env, TMPDIR="/tmp", LANG="C.UTF-8", LC_ALL=""))
                 summary = done.stdout.rsplit("=== odd callers\n", 1)[1].splitlines()
                 failed = [entry.strip() for entry in summary if entry.endswith("FAILED")]
                 self.assertEqual(failed, [line] if line else [], done.stdout + done.stderr)

@@ -99,9 +99,9 @@ class Contain(unittest.TestCase):
                 self.assertTrue(gone(self.marker), "a process outlived the signal")
 
     def test_a_killed_parent_ends_the_tree(self):
-        script = "%s --grace 1 -- bash -c 'echo started; %s' & wait" % (
-            CONTAIN, self.sleeper("a"))
-        parent = subprocess.Popen(["bash", "-c", script], stdout=subprocess.PIPE, text=True)
+        parent = subprocess.Popen(
+            ["bash", "-c", '"$0" --grace 1 -- bash -c "$1" & wait', CONTAIN,
+             "echo started; " + self.sleeper("a")], stdout=subprocess.PIPE, text=True)
         self.assertEqual(parent.stdout.readline(), "started\n")
         deadline = time.monotonic() + 10
         while not running(self.marker) and time.monotonic() < deadline:

@@ -9,6 +9,7 @@ with apt-get (stand-ins here, as root) without ever removing a package:
 where apt-get would remove one, that name's packages are left out."""
 
 import os
+import shlex
 import unittest
 
 from fixture import Project
@@ -93,7 +94,7 @@ class Setup(unittest.TestCase):
         self.log = os.path.join(self.project.top, "apt-get.log")
         # Nothing installed, armhf not yet known, and root.
         self.project.stand_in("dpkg-query", "exit 1")
-        self.project.stand_in("dpkg", 'echo "dpkg $*" >>%s' % self.log)
+        self.project.stand_in("dpkg", 'echo "dpkg $*" >>%s' % shlex.quote(self.log))
         self.project.stand_in("id", "echo 0")
 
     def apt_get(self, removes):
@@ -105,7 +106,7 @@ case "$*" in
         echo "Remv %s [1]" ;;
     *-s*) for p in "$@"; do case $p in -*|install) ;; *) echo "Inst $p (1 Debian)";; esac; done ;;
     *install*) echo "Setting up x" ;;
-esac""" % (self.log, removes))
+esac""" % (shlex.quote(self.log), removes))
         self.project.stand_in("apt-cache", "exit 0")
 
     def calls(self):
