@@ -39,7 +39,7 @@ class Contributing(unittest.TestCase):
                 self.assertTrue(os.path.exists(os.path.join(TOP, path)), path)
 
     def test_the_tools_table_names_every_script(self):
-        listed = {cells[0] for cells in first_cells(section(self.guide, "The tools"))}
+        listed = {name for cells in first_cells(section(self.guide, "The tools")) for name in cells}
         present = {os.path.join(folder, name) for folder in ("tools", "tools/lib")
                    for name in os.listdir(os.path.join(TOP, folder))
                    if os.path.isfile(os.path.join(TOP, folder, name))
