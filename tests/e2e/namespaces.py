@@ -57,6 +57,8 @@ NO_NAME_SERVER = "options timeout:1 attempts:1\n"
 # loads; and /proc, which the sanitizers read.
 BARE_ROOT = """
 set -e
+# (chroot is in /usr/sbin, which a normal user's PATH may lack.)
+PATH=$PATH:/usr/sbin:/sbin
 root=$1 resolv_conf=$2 program=$3
 shift 3
 mkdir "$root"
