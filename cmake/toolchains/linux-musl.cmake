@@ -75,6 +75,14 @@ foreach(start rcrt1.o crti.o crtn.o)
   endif()
 endforeach()
 
+# The copies' paths as words of the link rule, which the build tool hands
+# to the shell: quoted for it (CMake itself writes a '$' as the build tool
+# reads it), so that a build folder at any path takes them.
+foreach(start rcrt1 crti crtn)
+  string(REPLACE "'" "'\\''" quoted "${musl_start}/${start}.o")
+  set(${start}_word "'${quoted}'")
+endforeach()
+
 # The compile and link rules themselves carry what makes the program
 # musl's, so that compiler and linker flags of a preset or a packager
 # (CMAKE_CXX_FLAGS, CXXFLAGS, LDFLAGS) add to it and cannot drop it: only
@@ -84,8 +92,8 @@ set(CMAKE_CXX_COMPILE_OBJECT "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> 
 -isystem ${libcxx_include} -isystem ${musl_include} -fdebug-default-version=4 -o <OBJECT> \
 -c <SOURCE>")
 set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> \
--fuse-ld=lld -nostdlib -static-pie ${musl_start}/rcrt1.o ${musl_start}/crti.o <OBJECTS> \
--o <TARGET> <LINK_LIBRARIES> ${musl_lib}/libc.a ${libgcc} ${musl_start}/crtn.o")
+-fuse-ld=lld -nostdlib -static-pie ${rcrt1_word} ${crti_word} <OBJECTS> \
+-o <TARGET> <LINK_LIBRARIES> ${musl_lib}/libc.a ${libgcc} ${crtn_word}")
 
 set(CMAKE_FIND_ROOT_PATH ${musl_lib})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
