@@ -24,7 +24,11 @@ function(localip_release_program name)
                              $<TARGET_FILE:localip> ${released}
                      DEPENDS localip VERBATIM)
   set(released ${released} PARENT_SCOPE)
+  set(LOCALIP_DEBUG_FILE ${released}.debug PARENT_SCOPE)
 endfunction()
+# The debug file split off as the release's is, which the end-to-end tests
+# look the reports' places up in; none where no debug file is made.
+set(LOCALIP_DEBUG_FILE "")
 
 set(maintainer "${LOCALIP_AUTHORS} <localip@example.org>")
 if(WIN32)

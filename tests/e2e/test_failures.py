@@ -118,6 +118,9 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.
 
 # The target's own addr2line, which reads the program's kind of file.
 ADDR2LINE = os.environ.get("LOCALIP_ADDR2LINE") or "addr2line"
+# The debug file that the build split off the program as the release's is
+# (objcopy --only-keep-debug), where it makes one.
+DEBUG_FILE = os.environ.get("LOCALIP_DEBUG_FILE", "")
 
 # The lines of a run in the order they are written, each with the call
 # that writes it: its source file, and which of that file's WriteLine
@@ -230,14 +233,22 @@ class ReportAddress(unittest.TestCase):
         with wine_server_kept_up():
             reports = [(case, failing_run(), file_name, span)
                        for case, failing_run, file_name, span in cases]
-        for case, done, file_name, span in reports:
-            with self.subTest(case):
+        # Looked up in the program, and in the debug file made from it as
+        # the release's is, which a user of the release looks them up in:
+        # that holds what the program holds.
+        looked_in = [PROGRAM] + ([DEBUG_FILE] if DEBUG_FILE else [])
+        program_has_lines = True
+        for (case, done, file_name, span), where in (
+                (report, where) for report in reports for where in looked_in):
+            with self.subTest(case, file=os.path.basename(where)):
                 address = base + report_address(self, done)
-                said = addr2line(PROGRAM, address, ADDR2LINE)
-                self.assertIsNotNone(said, "%s cannot read %s" % (ADDR2LINE, PROGRAM))
+                said = addr2line(where, address, ADDR2LINE)
+                self.assertIsNotNone(said, "%s cannot read %s" % (ADDR2LINE, where))
                 routine, place = said
                 source, _, number = place.rpartition(":")
-                if source == "??":
+                if where == PROGRAM:
+                    program_has_lines = source != "??"
+                if source == "??" and not program_has_lines:
                     self.skipTest("%s has no debugging information: %s places %#x nowhere"
                                   % (PROGRAM, ADDR2LINE, address))
                 self.assertEqual(os.path.basename(source), file_name, (case, routine, place))
