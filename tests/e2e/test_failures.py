@@ -5,13 +5,17 @@ import errno
 import contextlib
 import os
 import re
-import resource
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
 import unittest
+
+try:
+    import resource
+except ImportError:  # Windows itself, where Python has no resource limits
+    resource = None
 
 from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, STATIC,
                          TIMEOUT, WINDOWS, assert_report, lines, main, missing_tools,
@@ -212,6 +216,8 @@ class ReportAddress(unittest.TestCase):
                 self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
 
     @unittest.skipIf(missing_tools(ADDR2LINE), missing_tools(ADDR2LINE))
+    @unittest.skipIf(resource is None, "no file-size limit here: Python's resource module is "
+                     "POSIX's")
     def test_every_failing_call_is_placed_on_its_own_line(self):
         # Each line is written in one write: a file limited to the bytes
         # before the Nth line fails the Nth write.
