@@ -7,8 +7,14 @@ include(GNUInstallDirs)
 
 # localip_release_program(NAME): the program as released, release/NAME, its
 # debugging information split off into release/NAME.debug, which the
-# program names in its debug link; sets released to its path.
+# program names in its debug link; sets released to its path. MSVC's
+# programs keep their debugging information in a PDB of the linker's, and
+# there is no objcopy: the program as linked is the one released.
 function(localip_release_program name)
+  if(MSVC)
+    set(released $<TARGET_FILE:localip> PARENT_SCOPE)
+    return()
+  endif()
   set(released ${CMAKE_CURRENT_BINARY_DIR}/release/${name})
   add_custom_command(OUTPUT ${released} ${released}.debug
                      COMMAND ${CMAKE_COMMAND} -E make_directory release
@@ -18,7 +24,11 @@ function(localip_release_program name)
                              $<TARGET_FILE:localip> ${released}
                      DEPENDS localip VERBATIM)
   set(released ${released} PARENT_SCOPE)
+  set(LOCALIP_DEBUG_FILE ${released}.debug PARENT_SCOPE)
 endfunction()
+# The debug file split off as the release's is, which the end-to-end tests
+# look the reports' places up in; none where no debug file is made.
+set(LOCALIP_DEBUG_FILE "")
 
 set(maintainer "${LOCALIP_AUTHORS} <localip@example.org>")
 if(WIN32)
@@ -39,15 +49,19 @@ if(WIN32)
   install(PROGRAMS ${released} DESTINATION . COMPONENT program)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
                 ${CMAKE_CURRENT_BINARY_DIR}/CHANGES.txt DESTINATION . COMPONENT program)
-  install(FILES ${released}.debug DESTINATION . COMPONENT debug EXCLUDE_FROM_ALL)
   # Two ZIPs: localip-VERSION-win32.zip, the program, and
   # localip-VERSION-win32-debug.zip, its debug file localip.exe.debug, in
-  # which a report's address is looked up.
+  # which a report's address is looked up; MSVC's build packs the program
+  # alone.
+  set(CPACK_COMPONENTS_ALL program)
+  if(NOT MSVC)
+    install(FILES ${released}.debug DESTINATION . COMPONENT debug EXCLUDE_FROM_ALL)
+    list(APPEND CPACK_COMPONENTS_ALL debug)
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "localip-${PROJECT_VERSION}-win32")
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  set(CPACK_COMPONENTS_ALL program debug)
   set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "localip-${PROJECT_VERSION}-win32")
   set(CPACK_ARCHIVE_DEBUG_FILE_NAME "localip-${PROJECT_VERSION}-win32-debug")
 elseif(LOCALIP_C_LIBRARY STREQUAL "musl")

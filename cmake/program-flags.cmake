@@ -16,8 +16,12 @@
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
+# MSVC's cl and clang-cl (CMake's MSVC) take cl's options, in which
+# clang-cl's -Wall would be every warning there is: /W4 for them.
 function(localip_warnings target)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${LOCALIP_WERROR}>:/WX>)
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
                            $<$<BOOL:${LOCALIP_WERROR}>:-Werror>)
   endif()
@@ -207,11 +211,18 @@ endfunction()
 # run-time that the compiler driver names is left out, as nothing of it is
 # called), a GNU build ID by which its debug file is found, and none of
 # the code that it never calls, for fewer pages to map at start. On
-# Windows it runs with no DLL of the compiler's beside it.
+# Windows it runs with no DLL of the compiler's beside it. MSVC's linker
+# takes none of the GNU options (and only warns of them): its own for the
+# unused code, and the C library as a DLL, which CMake's default is.
 add_library(localip_link INTERFACE)
-check_linker_flag(CXX -Wl,--as-needed LOCALIP_LINKER_AS_NEEDED)
-check_linker_flag(CXX -Wl,--gc-sections LOCALIP_LINKER_GC_SECTIONS)
-check_linker_flag(CXX -Wl,--build-id LOCALIP_LINKER_BUILD_ID)
+if(MSVC)
+  target_compile_options(localip_link INTERFACE /Gy /Gw)
+  target_link_options(localip_link INTERFACE /OPT:REF /OPT:ICF)
+else()
+  check_linker_flag(CXX -Wl,--as-needed LOCALIP_LINKER_AS_NEEDED)
+  check_linker_flag(CXX -Wl,--gc-sections LOCALIP_LINKER_GC_SECTIONS)
+  check_linker_flag(CXX -Wl,--build-id LOCALIP_LINKER_BUILD_ID)
+endif()
 if(MINGW)
   target_link_options(localip_link INTERFACE -static)
 endif()
@@ -231,13 +242,29 @@ endif()
 # them it needs nothing of the C++ run-time when it runs. No call becomes
 # a jump: the failure report names the call to the routine that writes or
 # reads a line by where that call returns to, which a jump in its place
-# would make its caller's. Calls into the C library go straight through
-# its table of addresses, bound at start, with no stub between.
+# would make its caller's; cl has no switch for that, and its
+# __declspec(noinline) routines are called, not jumped to, where the
+# caller does more after the call, as every caller of them here does.
+# Calls into the C library go straight through its table of addresses,
+# bound at start, with no stub between.
+if(NOT MSVC)
+  set(CMAKE_REQUIRED_FLAGS)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(CMAKE_REQUIRED_FLAGS -Werror=unused-command-line-argument)
+  endif()
+  check_cxx_compiler_flag(-fno-optimize-sibling-calls LOCALIP_NO_SIBLING_CALLS)
+  set(CMAKE_REQUIRED_FLAGS)
+endif()
 function(localip_program_code target)
   localip_warnings(${target})
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(MSVC)
+    # No run-time type information; CMake's /EHsc stays, as the code
+    # neither throws nor catches.
+    target_compile_options(${target} PRIVATE /GR-)
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti
-                           -fno-optimize-sibling-calls $<$<NOT:$<BOOL:${WIN32}>>:-fno-plt>)
+                           $<$<BOOL:${LOCALIP_NO_SIBLING_CALLS}>:-fno-optimize-sibling-calls>
+                           $<$<NOT:$<BOOL:${WIN32}>>:-fno-plt>)
   endif()
   target_link_libraries(${target} PRIVATE localip_link)
   localip_hardened(${target})

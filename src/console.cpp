@@ -1,7 +1,6 @@
 #include "console.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "program_image.h"
 #include "std_streams.h"
 #include "text_view.h"
+#include "toolchain.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::uintptr_t CallAddress(const void* return_address)
 [[noreturn]] void Fail(int error, const void* caller)
 {
     ReportIoFailure(error, ImageOffset(CallAddress(caller)));
-    std::_Exit(1);
+    EndRunNow(1);
 }
 
 void WriteOut(LineText& line, const void* caller)
@@ -85,21 +85,21 @@ std::size_t LineEnd(const char* bytes, std::size_t size)
 // The routines below are the places a failure report names: each takes
 // the address its caller returns to, none is inlined into its caller, and
 // the program's code is built so that no call to them becomes a jump
-// (-fno-optimize-sibling-calls), so that the address is always in the
-// caller's own code, in the call.
-[[gnu::noinline]] void WriteLine(std::initializer_list<std::string_view> pieces)
+// (-fno-optimize-sibling-calls, where the compiler has it), so that the
+// address is always in the caller's own code, in the call.
+LOCALIP_NOINLINE void WriteLine(std::initializer_list<std::string_view> pieces)
 {
-    WritePieces(pieces, __builtin_return_address(0));
+    WritePieces(pieces, LOCALIP_RETURN_ADDRESS());
 }
 
-[[gnu::noinline]] void WriteLine(std::string_view text)
+LOCALIP_NOINLINE void WriteLine(std::string_view text)
 {
-    WritePieces({text}, __builtin_return_address(0));
+    WritePieces({text}, LOCALIP_RETURN_ADDRESS());
 }
 
-[[gnu::noinline]] void ReadLine()
+LOCALIP_NOINLINE void ReadLine()
 {
-    const void* const caller = __builtin_return_address(0);
+    const void* const caller = LOCALIP_RETURN_ADDRESS();
     // What follows the line is left for the next reader of the input: input
     // that seeks is read in blocks and moved back to just after the line,
     // other input (a pipe, a terminal) a byte at a time.

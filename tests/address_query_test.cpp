@@ -1,7 +1,5 @@
 // QueryLocalAddress against the fake sockets library, for what a real one
 // cannot be made to do on demand.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "address_query.h"
 #include "capture.h"
+#include "descriptors.h"
 #include "fake_sockets.h"
 #include "number_text.h"
 #include "sockets.h"
@@ -34,7 +33,7 @@ protected:
         result.size = 0;
         result.Append(kUntouched);
         auto query = [this] { QueryLocalAddress(result); };
-        output = Capture(STDOUT_FILENO, query, read_only);
+        output = Capture(kStdOutput, query, read_only);
     }
 
     std::string Result() const { return std::string(result.View()); }

@@ -1,18 +1,17 @@
 #include "capture.h"
 
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "descriptors.h"
+
 std::string Capture(int descriptor, const std::function<void()>& run, bool read_only)
 {
     // One file for each process, as the death tests fork.
-    const std::string path = "unit_tests_capture_" + std::to_string(getpid());
+    const std::string path = "unit_tests_capture_" + std::to_string(ProcessNumber());
     std::FILE* file = std::fopen(path.c_str(), "w+b");
     EXPECT_NE(file, nullptr);
     if (file == nullptr)
@@ -30,11 +29,11 @@ std::string Capture(int descriptor, const std::function<void()>& run, bool read_
     const bool removed = std::remove(path.c_str()) == 0;
     std::fflush(stdout);
     std::fflush(stderr);
-    const int saved = dup(descriptor);
-    dup2(fileno(file), descriptor);
+    const int saved = CopyDescriptor(descriptor);
+    PointDescriptor(DescriptorOf(file), descriptor);
     run();
-    dup2(saved, descriptor);
-    close(saved);
+    PointDescriptor(saved, descriptor);
+    CloseDescriptor(saved);
     std::string written;
     EXPECT_EQ(std::fseek(file, 0, SEEK_SET), 0);
     for (int c; (c = std::fgetc(file)) != EOF;)

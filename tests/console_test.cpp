@@ -1,6 +1,4 @@
 // The console's lines, beyond what the program itself ever writes.
-#include <unistd.h>
-
 #include <cstddef>
 #include <string>
 
@@ -8,6 +6,7 @@
 
 #include "capture.h"
 #include "console.h"
+#include "descriptors.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ TEST(Console, LineLongerThanItsBufferIsWrittenWhole)
     std::string long_piece(5000, 'x');
     for (std::size_t i = 0; i < long_piece.size(); i += 7)
         long_piece[i] = static_cast<char>('a' + (i % 26));
-    const std::string written = Capture(STDOUT_FILENO, [&] {
+    const std::string written = Capture(kStdOutput, [&] {
         WriteLine({"start ", long_piece, "", long_piece, " end"});
     });
     EXPECT_EQ(written, "start " + long_piece + long_piece + " end\r\n");

@@ -1,7 +1,5 @@
 // The failure report: its layout, and that making it allocates nothing, so
 // that it still serves when memory has run out.
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -10,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "descriptors.h"
 #include "failure_report.h"
 
 namespace {
@@ -67,7 +66,7 @@ namespace {
 // wrote, and how often it allocated.
 std::string Report(int error, int& allocated)
 {
-    return Capture(STDERR_FILENO, [&] {
+    return Capture(kStdError, [&] {
         allocations = 0;
         counting = true;
         ReportIoFailure(error, 0xABC);

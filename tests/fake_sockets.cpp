@@ -26,7 +26,7 @@ void SpoilHandedOutStorage()
     entry_storage.h_addrtype = -1;
     entry_storage.h_length = -1;
     entry_storage.h_addr_list = nullptr;
-    std::strcpy(dotted_storage, "spoiled");
+    std::memcpy(dotted_storage, "spoiled", sizeof "spoiled");
 }
 
 void Record(const char* call)

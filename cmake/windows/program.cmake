@@ -21,6 +21,12 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/localip.rc.in localip.rc @ONLY)
 target_sources(localip PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/localip.rc)
 set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/localip.rc APPEND PROPERTY
              OBJECT_DEPENDS ${LOCALIP_MANIFEST})
-target_link_options(localip PRIVATE -Wl,--major-subsystem-version,5
-                    -Wl,--minor-subsystem-version,1 -Wl,--major-os-version,5
-                    -Wl,--minor-os-version,1)
+# MSVC's linker (link, or lld-link) would write a manifest of its own and
+# embed it over the resource's: it writes none.
+if(MSVC)
+  target_link_options(localip PRIVATE /SUBSYSTEM:CONSOLE,5.01 /OSVERSION:5.1 /MANIFEST:NO)
+else()
+  target_link_options(localip PRIVATE -Wl,--major-subsystem-version,5
+                      -Wl,--minor-subsystem-version,1 -Wl,--major-os-version,5
+                      -Wl,--minor-os-version,1)
+endif()

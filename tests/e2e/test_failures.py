@@ -5,13 +5,17 @@ import errno
 import contextlib
 import os
 import re
-import resource
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
 import unittest
+
+try:
+    import resource
+except ImportError:  # Windows itself, where Python has no resource limits
+    resource = None
 
 from localip_run import (COMMAND, LAUNCHER, PROGRAM, PROGRAM_NAME, PROMPT, REPORT, STATIC,
                          TIMEOUT, WINDOWS, assert_report, lines, main, missing_tools,
@@ -118,6 +122,9 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.
 
 # The target's own addr2line, which reads the program's kind of file.
 ADDR2LINE = os.environ.get("LOCALIP_ADDR2LINE") or "addr2line"
+# The debug file that the build split off the program as the release's is
+# (objcopy --only-keep-debug), where it makes one.
+DEBUG_FILE = os.environ.get("LOCALIP_DEBUG_FILE", "")
 
 # The lines of a run in the order they are written, each with the call
 # that writes it: its source file, and which of that file's WriteLine
@@ -209,6 +216,8 @@ class ReportAddress(unittest.TestCase):
                 self.assertEqual(len(addresses), 1, ["%X" % a for a in addresses])
 
     @unittest.skipIf(missing_tools(ADDR2LINE), missing_tools(ADDR2LINE))
+    @unittest.skipIf(resource is None, "no file-size limit here: Python's resource module is "
+                     "POSIX's")
     def test_every_failing_call_is_placed_on_its_own_line(self):
         # Each line is written in one write: a file limited to the bytes
         # before the Nth line fails the Nth write.
@@ -230,14 +239,22 @@ class ReportAddress(unittest.TestCase):
         with wine_server_kept_up():
             reports = [(case, failing_run(), file_name, span)
                        for case, failing_run, file_name, span in cases]
-        for case, done, file_name, span in reports:
-            with self.subTest(case):
+        # Looked up in the program, and in the debug file made from it as
+        # the release's is, which a user of the release looks them up in:
+        # that holds what the program holds.
+        looked_in = [PROGRAM] + ([DEBUG_FILE] if DEBUG_FILE else [])
+        program_has_lines = True
+        for (case, done, file_name, span), where in (
+                (report, where) for report in reports for where in looked_in):
+            with self.subTest(case, file=os.path.basename(where)):
                 address = base + report_address(self, done)
-                said = addr2line(PROGRAM, address, ADDR2LINE)
-                self.assertIsNotNone(said, "%s cannot read %s" % (ADDR2LINE, PROGRAM))
+                said = addr2line(where, address, ADDR2LINE)
+                self.assertIsNotNone(said, "%s cannot read %s" % (ADDR2LINE, where))
                 routine, place = said
                 source, _, number = place.rpartition(":")
-                if source == "??":
+                if where == PROGRAM:
+                    program_has_lines = source != "??"
+                if source == "??" and not program_has_lines:
                     self.skipTest("%s has no debugging information: %s places %#x nowhere"
                                   % (PROGRAM, ADDR2LINE, address))
                 self.assertEqual(os.path.basename(source), file_name, (case, routine, place))

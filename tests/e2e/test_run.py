@@ -5,7 +5,10 @@ import re
 import socket
 import subprocess
 import tempfile
+import time
 import unittest
+
+import namespaces
 
 from localip_run import (COMMAND, LAUNCHER, PROMPT, TIMEOUT, WINDOWS, expected_lines, lines,
                          main, missing_tools, needs_local_lookup, run)
@@ -156,6 +159,30 @@ class WaitForEnter(unittest.TestCase):
                 reads = [line for line in file if line.startswith("read(0,")]
         self.assertEqual(len(lines(done.stdout)), 11)
         self.assertLessEqual(len(reads), 3000)
+
+
+# How long the Wine server of the case below outlives the program: a run
+# that waited for it would take at least that long.
+LINGER = 20
+
+
+@unittest.skipUnless(WINDOWS, "Wine's server is started for Windows programs only")
+@unittest.skipIf(namespaces.why_missing(), namespaces.why_missing())
+class WineServerStart(unittest.TestCase):
+    """A run that starts Wine's server and its helpers, which live as long
+    as the server does, ends for its caller when the program ends: no
+    helper holds its output. It runs with a server of its own, in the
+    namespaces, which ends by itself LINGER seconds later."""
+
+    def test_output_ends_with_the_program(self):
+        script = '"$@" </dev/null 2>&1 | cat >/dev/null'
+        started = time.monotonic()
+        done = namespaces.run_as("localip-test", "127.0.0.1 localhost\n",
+                                 ["env", "WINE_LINGER=%d" % LINGER, "sh", "-c", script, "sh",
+                                  *COMMAND])
+        took = time.monotonic() - started
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertLess(took, LINGER * 3 / 4, "the output was held open after the program ended")
 
 
 if __name__ == "__main__":

@@ -2,15 +2,19 @@
 
 import errno
 import os
-import pty
 import re
 import select
 import signal
 import subprocess
 import tempfile
-import termios
 import time
 import unittest
+
+try:
+    import pty
+    import termios
+except ImportError:  # Windows itself, where Python has no terminals of POSIX's
+    pty = termios = None
 
 from localip_run import (COMMAND, PROMPT, TIMEOUT, assert_report, assert_waits_idle,
                          lines, main, missing_tools, needs_local_lookup, read_until, unix_only)
@@ -18,6 +22,9 @@ from localip_run import (COMMAND, PROMPT, TIMEOUT, assert_report, assert_waits_i
 # The control sequences with which Wine's console draws on a terminal (it
 # hides the cursor while it writes a line, for one).
 CONTROL = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+
+needs_terminals = unittest.skipIf(pty is None, "no pseudo-terminals here: Python's pty and "
+                                  "termios modules are POSIX's")
 
 
 def visible(screen):
@@ -59,6 +66,7 @@ def start_on_terminal(raw_input, **options):
 
 
 @needs_local_lookup
+@needs_terminals
 class Terminal(unittest.TestCase):
     def run_on_terminal(self, raw_input):
         """The screen up to the prompt; Enter is pressed once it shows."""
@@ -93,6 +101,7 @@ def ignore_hang_up():
 
 
 @needs_local_lookup
+@needs_terminals
 @unix_only("Wine's console stands between the program and the terminal")
 class HangUp(unittest.TestCase):
     def test_terminal_that_hangs_up_during_the_wait_is_a_failed_read(self):
@@ -116,6 +125,7 @@ class HangUp(unittest.TestCase):
 
 
 @needs_local_lookup
+@needs_terminals
 @unix_only("Wine's console stands between the program and the terminal")
 class NoHangUp(unittest.TestCase):
     @unittest.skipIf(missing_tools("nohup"), missing_tools("nohup"))
@@ -156,6 +166,7 @@ def read_lines_left(descriptor, count):
 
 
 @needs_local_lookup
+@needs_terminals
 @unix_only("Wine's console stands between the program and the terminal")
 class RestOfTheInput(unittest.TestCase):
     def test_what_follows_a_byte_26_in_the_line_stays_for_the_next_reader(self):
