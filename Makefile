@@ -24,11 +24,11 @@ all:
 run: all
 	@./build-run/localip
 
-## check: the quick loop: builds the native leg in BUILD and runs the program's tests, not those of the build and the tools
+## check: the quick loop: builds the native leg in BUILD and runs the program's tests, not those of the build and the tools, nor the resolver's waits
 check:
 	@tools/lib/quiet cmake --preset native -B $(call quoted,$(BUILD)) $(CMAKE_FLAGS)
 	@tools/lib/quiet cmake --build $(call quoted,$(BUILD)) --parallel $(JOBS)
-	ctest --test-dir $(call quoted,$(BUILD)) --label-exclude '^(build|tools)$$' --parallel $(JOBS) --output-on-failure --no-tests=error
+	LOCALIP_QUICK=1 ctest --test-dir $(call quoted,$(BUILD)) --label-exclude '^(build|tools)$$' --parallel $(JOBS) --output-on-failure --no-tests=error
 
 ## test: builds and tests every leg this machine has the tools for (tools/run-tests)
 test:

@@ -246,6 +246,9 @@ class OwnHostsFile(unittest.TestCase):
     ]
 
     @unix_only("the bare root holds no Wine, and Wine's own start-up takes seconds")
+    @unittest.skipIf(os.environ.get("LOCALIP_QUICK") == "1",
+                     "the quick loop (make check) leaves out the waits of seconds; make test "
+                     "runs them")
     def test_wait_for_the_name_servers(self):
         def timed(case):
             options = dict(case[2])
