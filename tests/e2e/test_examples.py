@@ -1,7 +1,7 @@
 """Every copy of the program's lines outside the program is the lines that
 the end-to-end tests hold the program to: the README's example runs, the
 Windows README's, the lines that the static programs' check expects
-(tools/try-static), and those that the benchmark's C reference prints
+(tools/check-static-roots), and those that the benchmark's C reference prints
 (bench/reference.c). An example's own values (the host's name, the host
 entry's place, the address) are its own; its fixed lines, the in_addr
 value that its address gives and the form of each line are the
@@ -56,7 +56,7 @@ class Examples(unittest.TestCase):
         self.assertExampleRun(shown, "docs/windows-readme.txt")
 
     def test_the_static_programs_check_expects_the_programs_lines(self):
-        script = read("tools", "try-static").decode()
+        script = read("tools", "check-static-roots").decode()
         words = shlex.split(re.search(r"^expected=\$\(printf '%s\\r\\n' (.*?)\)$", script,
                                       re.DOTALL | re.MULTILINE).group(1).replace("\\\n", " "))
         hosts = re.search(r"^hosts=\$'(.*)'$", script, re.MULTILINE).group(1)
