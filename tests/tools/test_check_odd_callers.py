@@ -3,6 +3,7 @@ and ctest are stand-ins: it runs make test in a clone at an odd path, then
 the tests under each odd condition of a caller, and fails when any of
 them fails, naming which."""
 
+import shutil
 import subprocess
 import unittest
 
@@ -23,6 +24,7 @@ CTEST = """case "$FAIL_UNDER" in
 esac"""
 
 
+@unittest.skipUnless(shutil.which("git"), "git is not installed (Debian package git)")
 class CheckOddCallers(unittest.TestCase):
     def setUp(self):
         self.project = Project(self, ["tools/check-odd-callers"], "")

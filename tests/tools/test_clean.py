@@ -20,6 +20,7 @@ def build_folder(path):
         file.write("# a build\n")
 
 
+@unittest.skipUnless(shutil.which("git"), "git is not installed (Debian package git)")
 class Clean(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp()

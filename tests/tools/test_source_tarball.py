@@ -6,6 +6,7 @@ umask, another time zone, and a later run."""
 
 import hashlib
 import os
+import shutil
 import subprocess
 import tarfile
 import time
@@ -16,6 +17,7 @@ from fixture import Project
 SCRIPTS = ["tools/lib/source-tarball", "tools/lib/version"]
 
 
+@unittest.skipUnless(shutil.which("git"), "git is not installed (Debian package git)")
 class SourceTarball(unittest.TestCase):
     def setUp(self):
         self.project = Project(self, SCRIPTS, "")
