@@ -15,9 +15,8 @@ TEST(Console, LineLongerThanItsBufferIsWrittenWhole)
     std::string long_piece(5000, 'x');
     for (std::size_t i = 0; i < long_piece.size(); i += 7)
         long_piece[i] = static_cast<char>('a' + (i % 26));
-    const std::string written = Capture(kStdOutput, [&] {
-        WriteLine({"start ", long_piece, "", long_piece, " end"});
-    });
+    const auto write = [&] { WriteLine({"start ", long_piece, "", long_piece, " end"}); };
+    const std::string written = Capture(kStdOutput, write);
     EXPECT_EQ(written, "start " + long_piece + long_piece + " end\r\n");
 }
 

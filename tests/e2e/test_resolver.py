@@ -118,8 +118,14 @@ class OwnHostsFile(unittest.TestCase):
          DIGITS_READ, DIGITS_READ, DIGITS_READ),
     ]
     # Wine's lookup does not keep the hosts file's order: under Wine, the
-    # first of two addresses may be either.
-    WINE_ALSO = {"the first of two addresses": (b"in_addr: 700000A", b"inet_ntoa(in_addr): 10.0.0.7")}
+    # first of two addresses may be either; and Debian 13's Wine asks for
+    # IPv4 addresses alone, so that a ::1 line before the IPv4 line gives
+    # the IPv4 line, as musl does.
+    WINE_ALSO = {
+        "the first of two addresses": (b"in_addr: 700000A", b"inet_ntoa(in_addr): 10.0.0.7"),
+        "a ::1 line before the IPv4 line: glibc gives IPv4's loopback, musl the IPv4 line":
+            HOSTS_ENTRY,
+    }
 
     @classmethod
     def expected(cls, case, library=C_LIBRARY):
