@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
