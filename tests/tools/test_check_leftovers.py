@@ -3,7 +3,7 @@ it found it: each kind of thing left behind is named and counted (a file
 in each temporary folder, an entry of the home folder, a process that left
 the command's tree by setsid, with the processes below it, which it ends);
 what is left on purpose is named and not counted, with the folders made
-for it; a command that fails is counted; a command that leaves nothing
+for it, and so is what is cleaned up on purpose, only when it is gone; a command that fails is counted; a command that leaves nothing
 passes. Each run has a home folder of its own, so that other work on the
 machine does not show in it."""
 
@@ -94,6 +94,20 @@ class CheckLeftovers(unittest.TestCase):
         other = os.path.join(self.home, ".cache", "other")
         status, output = self.check("--leaves", leftover, "--", "mkdir", other)
         self.assertCounted(status, output, "home", "+ " + other)
+
+    def test_what_is_cleaned_up_on_purpose_is_not_counted_only_when_gone(self):
+        stale = os.path.join(self.home, ".cache", "localip-stale.1")
+        os.makedirs(stale)
+        pattern = os.path.join(self.home, ".cache", "localip-stale.*")
+        status, output = self.check("--cleans", pattern, "--", "rmdir", stale)
+        self.assertPassed(status, output)
+        self.assertIn("not counted, as it is cleaned up on purpose: - %s\n" % stale, output)
+        # Made, what the command may clean is counted, and so is any other
+        # removal.
+        status, output = self.check("--cleans", pattern, "--", "mkdir", stale)
+        self.assertCounted(status, output, "home", "+ " + stale)
+        status, output = self.check("--cleans", pattern + ".x", "--", "rmdir", stale)
+        self.assertCounted(status, output, "home", "- " + stale)
 
     def test_processes_that_left_by_setsid_are_named_and_ended_with_theirs(self):
         marker = "localip-leftover-%d" % os.getpid()
