@@ -258,9 +258,12 @@ endif()
 function(localip_program_code target)
   localip_warnings(${target})
   if(MSVC)
-    # No run-time type information; CMake's /EHsc stays, as the code
-    # neither throws nor catches.
-    target_compile_options(${target} PRIVATE /GR-)
+    # No run-time type information, and no C++ exceptions, in place of
+    # CMake's /GR /EHsc: with them, each noexcept routine that calls one
+    # not marked so would bring in the C++ run-time's terminate routine
+    # (from vcruntime), for an exception that never comes.
+    target_compile_options(${target} PRIVATE /GR- /EHs-c-)
+    target_compile_definitions(${target} PRIVATE _HAS_EXCEPTIONS=0)
   elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti
                            $<$<BOOL:${LOCALIP_NO_SIBLING_CALLS}>:-fno-optimize-sibling-calls>

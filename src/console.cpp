@@ -104,7 +104,10 @@ LOCALIP_NOINLINE void ReadLine()
     // What follows the line is left for the next reader of the input: input
     // that seeks is read in blocks and moved back to just after the line,
     // other input (a pipe, a terminal) a byte at a time.
-    char block[kReadBlockSize];
+    // (Out of the stack, as a frame this large would be probed page by
+    // page, by a routine of the compiler's run-time on Windows; the line
+    // is read once.)
+    static char block[kReadBlockSize];
     const std::size_t size = StdInputSeeks() ? sizeof block : 1;
     for (;;) {
         std::size_t got = 0;

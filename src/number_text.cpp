@@ -5,11 +5,17 @@
 
 namespace {
 
+// The widest value written: an address. An int's magnitude and a 32-bit
+// number fit in it too; on a 32-bit machine its division is the
+// processor's own, with no routine of the compiler's run-time behind it.
+using Value = std::uintptr_t;
+static_assert(sizeof(Value) >= sizeof(unsigned) && sizeof(Value) >= sizeof(std::uint32_t),
+              "every value written fits in an address");
+
 // Writes the digits of value in the given base from the end of the
 // buffer backwards, at least min_digits of them (the leading ones those of
 // a value gone to 0), then moves them to its start.
-NumberText Digits(std::uintmax_t value, unsigned base, std::size_t min_digits,
-                  bool negative)
+NumberText Digits(Value value, unsigned base, std::size_t min_digits, bool negative)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     NumberText text{};
@@ -34,8 +40,8 @@ NumberText DecimalText(int value)
     // The magnitude as an unsigned number, which also holds the magnitude
     // of the most negative int.
     const bool negative = value < 0;
-    const std::uintmax_t magnitude = negative ? 0 - static_cast<std::uintmax_t>(value)
-                                              : static_cast<std::uintmax_t>(value);
+    const unsigned magnitude =
+        negative ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     return Digits(magnitude, 10, 1, negative);
 }
 

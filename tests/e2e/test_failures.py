@@ -265,7 +265,15 @@ class ReportAddress(unittest.TestCase):
     def test_failed_banner_write_is_placed_in_main(self):
         address = report_address(self, run_shell(">/dev/full"))
         if WINDOWS:
-            holder = pe_function_at(PROGRAM, windows_image_base(PROGRAM) + address)
+            address += windows_image_base(PROGRAM)
+            holder = pe_function_at(PROGRAM, address)
+            if holder is None:
+                # MSVC's linker keeps no symbol table in the program, but
+                # in its PDB, which LLVM's addr2line reads.
+                said = addr2line(PROGRAM, address, ADDR2LINE)
+                self.assertIsNotNone(said, "neither nm nor %s names the functions of %s"
+                                     % (ADDR2LINE, PROGRAM))
+                holder = said[0]
             self.assertEqual(holder, "_main")
             return
         functions = elf_functions(PROGRAM)

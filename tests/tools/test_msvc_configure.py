@@ -2,7 +2,8 @@
 modules for it, driven by clang-cl for 32-bit Windows (there is no
 Windows C library here to link against, so CMake's checks compile
 without linking): a Release build by default; cl's warnings, /W4 (and
-/WX with LOCALIP_WERROR) and /GR-, and none of GCC's options; the header's
+/WX with LOCALIP_WERROR), /GR- and /EHs-c- after CMake's /GR /EHsc, and
+none of GCC's options; the header's
 Windows 5.1 and no manifest of the linker's through the linker's own
 options, and none of the GNU linker's; no objcopy step; and the tests
 configure with BUILD_TESTING on.
@@ -87,7 +88,9 @@ class MsvcConfigure(unittest.TestCase):
                 self.assertIn("console.cpp", commands)
                 for source, words in commands.items():
                     self.assertIn("/W4", words, source)
-                    self.assertIn("/GR-", words, source)
+                    for option, cmake_default in (("/GR-", "/GR"), ("/EHs-c-", "/EHsc")):
+                        self.assertIn(option, words, source)
+                        self.assertNotIn(cmake_default, words[words.index(option):], source)
                     self.assertEqual("/WX" in words, werror == "ON", source)
                     gnu = [word for word in words if re.match(r"-(W|f|Wl,)", word)]
                     self.assertEqual(gnu, [], source)

@@ -1,0 +1,75 @@
+# 32-bit Windows with the MSVC toolchain's command line and ABI: clang-cl
+# and lld-link, as a Visual Studio build with clang-cl compiles and links,
+# against the Windows headers and import libraries that Debian has, Wine's
+# (libwine-dev), with libc++'s headers for the C++ library's (the program
+# uses its header-only parts: string_view, initializer_list); the programs
+# run under Wine. What MSVC's own libraries would give and Wine's lack:
+# - the unit tests, which need a C++ run-time built for MSVC's ABI
+#   (GoogleTest's and the tests' own use of it): left out;
+# - the stack cookie (/GS, cl's default), checked by code of MSVC's static
+#   C library (__security_cookie): /GS-;
+# - Wine's C library start-up code (mainCRTStartup) stands in for MSVC's;
+# - the program's debug information is a PDB (/Z7, and /DEBUG for the
+#   link, which change no code), which LLVM's addr2line reads, as the
+#   tests that look up a report's address do.
+# Two stand-in headers (wine-msvc/) fill gaps of Wine's headers for
+# clang-cl and libc++; each says why it is there.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR X86)
+set(LOCALIP_UNIT_TESTS OFF)
+
+# LLVM's own folder holds clang-cl and its tools, which Debian puts on the
+# PATH under versioned names only, if at all.
+find_program(LOCALIP_LLVM_CONFIG NAMES llvm-config)
+if(LOCALIP_LLVM_CONFIG)
+  execute_process(COMMAND ${LOCALIP_LLVM_CONFIG} --bindir OUTPUT_VARIABLE llvm_bin
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+foreach(tool clang-cl lld-link llvm-lib llvm-rc llvm-mt llvm-addr2line)
+  string(MAKE_C_IDENTIFIER ${tool} name)
+  find_program(LOCALIP_${name} NAMES ${tool} HINTS ${llvm_bin} NO_CACHE)
+endforeach()
+set(CMAKE_C_COMPILER ${LOCALIP_clang_cl})
+set(CMAKE_C_COMPILER_TARGET i686-pc-windows-msvc)
+set(CMAKE_CXX_COMPILER ${LOCALIP_clang_cl})
+set(CMAKE_CXX_COMPILER_TARGET i686-pc-windows-msvc)
+set(CMAKE_LINKER ${LOCALIP_lld_link})
+set(CMAKE_AR ${LOCALIP_llvm_lib})
+set(CMAKE_RC_COMPILER ${LOCALIP_llvm_rc})
+set(CMAKE_MT ${LOCALIP_llvm_mt})
+set(CMAKE_ADDR2LINE ${LOCALIP_llvm_addr2line})
+
+# The headers: libc++'s (threads and vcruntime's exception classes left
+# out, as there are neither here, nor its request to link its library),
+# the stand-ins, Wine's C library's and Windows'.
+set(wine_headers /usr/include/wine/wine)
+set(wine_libraries /usr/lib/i386-linux-gnu/wine/i386-windows)
+set(headers /usr/include/c++/v1 ${CMAKE_CURRENT_LIST_DIR}/wine-msvc ${wine_headers}/msvcrt
+    ${wine_headers}/windows)
+list(TRANSFORM headers PREPEND "-imsvc ")
+list(JOIN headers " " headers)
+set(libcxx_config "-D_LIBCPP_HAS_NO_THREADS -D_LIBCPP_NO_VCRUNTIME -D_LIBCPP_NO_AUTO_LINK")
+set(CMAKE_C_FLAGS_INIT "/GS- /Z7 ${headers}")
+set(CMAKE_CXX_FLAGS_INIT "/GS- /Z7 ${libcxx_config} ${headers}")
+set(CMAKE_RC_FLAGS_INIT "-I ${wine_headers}/windows")
+
+# Wine's import libraries, lib*.a, under the names that MSVC's linker
+# looks for (kernel32.lib, msvcrt.lib, ...), as links in the build folder.
+# Every configuration links msvcrt.dll, not the debug C library
+# msvcrtd.dll, whose import library has no start-up code in Wine's.
+# Wine's msvcrt.lib is compiled without safe exception handler tables, so
+# the link does without them; its start-up code for wmain is not used.
+set(wine_lib_links ${CMAKE_BINARY_DIR}/wine-libraries)
+file(GLOB wine_archives ${wine_libraries}/lib*.a)
+file(MAKE_DIRECTORY ${wine_lib_links})
+foreach(archive IN LISTS wine_archives)
+  get_filename_component(name ${archive} NAME_WE)
+  string(REGEX REPLACE "^lib" "" name ${name})
+  file(CREATE_LINK ${archive} ${wine_lib_links}/${name}.lib SYMBOLIC)
+endforeach()
+set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "/DEBUG /LIBPATH:${wine_lib_links} /SAFESEH:NO /NODEFAULTLIB:oldnames /ENTRY:mainCRTStartup")
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../tools/lib/wine-run)
