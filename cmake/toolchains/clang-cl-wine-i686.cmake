@@ -41,13 +41,14 @@ set(CMAKE_ADDR2LINE ${LOCALIP_llvm_addr2line})
 
 # The headers: libc++'s (threads and vcruntime's exception classes left
 # out, as there are neither here, nor its request to link its library),
-# the stand-ins, Wine's C library's and Windows'.
+# first, before the compiler's own (which newer libc++ requires); then
+# the stand-ins, Wine's C library's and Windows', as the system's.
 set(wine_headers /usr/include/wine/wine)
 set(wine_libraries /usr/lib/i386-linux-gnu/wine/i386-windows)
-set(headers /usr/include/c++/v1 ${CMAKE_CURRENT_LIST_DIR}/wine-msvc ${wine_headers}/msvcrt
-    ${wine_headers}/windows)
+set(headers ${CMAKE_CURRENT_LIST_DIR}/wine-msvc ${wine_headers}/msvcrt ${wine_headers}/windows)
 list(TRANSFORM headers PREPEND "-imsvc ")
 list(JOIN headers " " headers)
+set(headers "-I /usr/include/c++/v1 ${headers}")
 set(libcxx_config "-D_LIBCPP_HAS_NO_THREADS -D_LIBCPP_NO_VCRUNTIME -D_LIBCPP_NO_AUTO_LINK")
 set(CMAKE_C_FLAGS_INIT "/GS- /Z7 ${headers}")
 set(CMAKE_CXX_FLAGS_INIT "/GS- /Z7 ${libcxx_config} ${headers}")
