@@ -40,15 +40,18 @@ set(CMAKE_MT ${LOCALIP_llvm_mt})
 set(CMAKE_ADDR2LINE ${LOCALIP_llvm_addr2line})
 
 # The headers: libc++'s (threads and vcruntime's exception classes left
-# out, as there are neither here, nor its request to link its library),
-# first, before the compiler's own (which newer libc++ requires); then
-# the stand-ins, Wine's C library's and Windows', as the system's.
+# out, as there are neither here, nor its request to link its library)
+# and the stand-ins, first, before the compiler's own (which newer libc++
+# requires); then Wine's C library's and Windows', as the system's. (The
+# stand-ins' folder, which may lie at any path, is in a list, which CMake
+# quotes; the flags name fixed paths alone.)
 set(wine_headers /usr/include/wine/wine)
 set(wine_libraries /usr/lib/i386-linux-gnu/wine/i386-windows)
-set(headers ${CMAKE_CURRENT_LIST_DIR}/wine-msvc ${wine_headers}/msvcrt ${wine_headers}/windows)
-list(TRANSFORM headers PREPEND "-imsvc ")
-list(JOIN headers " " headers)
-set(headers "-I /usr/include/c++/v1 ${headers}")
+foreach(lang C CXX)
+  set(CMAKE_${lang}_STANDARD_INCLUDE_DIRECTORIES /usr/include/c++/v1
+      ${CMAKE_CURRENT_LIST_DIR}/wine-msvc)
+endforeach()
+set(headers "-imsvc ${wine_headers}/msvcrt -imsvc ${wine_headers}/windows")
 set(libcxx_config "-D_LIBCPP_HAS_NO_THREADS -D_LIBCPP_NO_VCRUNTIME -D_LIBCPP_NO_AUTO_LINK")
 set(CMAKE_C_FLAGS_INIT "/GS- /Z7 ${headers}")
 set(CMAKE_CXX_FLAGS_INIT "/GS- /Z7 ${libcxx_config} ${headers}")
@@ -69,8 +72,11 @@ foreach(archive IN LISTS wine_archives)
   file(CREATE_LINK ${archive} ${wine_lib_links}/${name}.lib SYMBOLIC)
 endforeach()
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
+# (The build folder, which may lie at any path, as one word of the POSIX
+# shell that runs the link: in single quotes, each one in it escaped.)
+string(REPLACE "'" "'\\''" quoted_links "${wine_lib_links}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "/DEBUG /LIBPATH:${wine_lib_links} /SAFESEH:NO /NODEFAULTLIB:oldnames /ENTRY:mainCRTStartup")
+    "/DEBUG '/LIBPATH:${quoted_links}' /SAFESEH:NO /NODEFAULTLIB:oldnames /ENTRY:mainCRTStartup")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../tools/lib/wine-run)
