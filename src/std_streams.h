@@ -29,4 +29,8 @@ int ReadInput(char* buffer, std::size_t size, std::size_t& got);
 // them again.
 int RewindInput(std::size_t count);
 
+// Ends the run at once with status, flushing no stream and calling no
+// handler.
+[[noreturn]] void EndRunNow(int status);
+
 #endif

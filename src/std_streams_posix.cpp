@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -140,3 +141,5 @@ int RewindInput(std::size_t count)
         return errno;
     return 0;
 }
+
+void EndRunNow(int status) { std::_Exit(status); }

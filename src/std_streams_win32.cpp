@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace {
 
 // The most that one WriteFile is given: a console before Windows 8 takes
@@ -84,3 +86,7 @@ int RewindInput(std::size_t count)
         return static_cast<int>(GetLastError());
     return 0;
 }
+
+// Windows' C library, msvcrt.dll, has _exit for it (declared by <cstdlib>
+// there too), not _Exit.
+void EndRunNow(int status) { _exit(status); }

@@ -1,10 +1,8 @@
-// What the compilers and C libraries that build this program spell
-// differently, each behind one name: GCC and clang (also for MinGW) one
-// way, MSVC's cl and clang-cl another.
+// What the compilers that build this program spell differently, each
+// behind one name: GCC and clang (also for MinGW) one way, MSVC's cl and
+// clang-cl another.
 #ifndef LOCALIP_TOOLCHAIN_H
 #define LOCALIP_TOOLCHAIN_H
-
-#include <cstdlib>
 
 #ifdef _MSC_VER
 
@@ -23,17 +21,5 @@
 #define LOCALIP_RETURN_ADDRESS() __builtin_return_address(0)
 
 #endif
-
-// Ends the run at once with status, flushing no stream and calling no
-// handler: Windows' C library, msvcrt.dll, has _exit for it (declared
-// by <cstdlib> there too), not _Exit.
-[[noreturn]] inline void EndRunNow(int status)
-{
-#ifdef _WIN32
-    _exit(status);
-#else
-    std::_Exit(status);
-#endif
-}
 
 #endif
