@@ -104,10 +104,7 @@ LOCALIP_NOINLINE void ReadLine()
     // What follows the line is left for the next reader of the input: input
     // that seeks is read in blocks and moved back to just after the line,
     // other input (a pipe, a terminal) a byte at a time.
-    // (Out of the stack, as a frame this large would be probed page by
-    // page, by a routine of the compiler's run-time on Windows; the line
-    // is read once.)
-    static char block[kReadBlockSize];
+    char block[kReadBlockSize];
     const std::size_t size = StdInputSeeks() ? sizeof block : 1;
     for (;;) {
         std::size_t got = 0;

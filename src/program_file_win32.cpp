@@ -13,9 +13,7 @@ constexpr DWORD kLongestPath = 32768;
 std::string_view ProgramFileName(FileName& name) noexcept
 {
     constexpr std::string_view kBuiltInName = "localip.exe";
-    // (Out of the stack, as a frame this large would be probed page by
-    // page, by a routine of the compiler's run-time.)
-    static char path[kLongestPath];
+    char path[kLongestPath];
     // A path that does not fit is cut off, and then fills the buffer.
     const DWORD length = GetModuleFileNameA(nullptr, path, kLongestPath);
     if (length == 0 || length >= kLongestPath)

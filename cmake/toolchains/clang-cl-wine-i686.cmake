@@ -8,12 +8,14 @@
 #   (GoogleTest's and the tests' own use of it): left out;
 # - the stack cookie (/GS, cl's default), checked by code of MSVC's static
 #   C library (__security_cookie): /GS-;
+# - the stack probe of MSVC's static C library (_chkstk): a stand-in;
 # - Wine's C library start-up code (mainCRTStartup) stands in for MSVC's;
 # - the program's debug information is a PDB (/Z7, and /DEBUG for the
 #   link, which change no code), which LLVM's addr2line reads, as the
 #   tests that look up a report's address do.
-# Two stand-in headers (wine-msvc/) fill gaps of Wine's headers for
-# clang-cl and libc++; each says why it is there.
+# Two stand-in headers and the stack probe (wine-msvc/) fill gaps of
+# Wine's headers and libraries for clang-cl and libc++; each says why it
+# is there.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 set(LOCALIP_UNIT_TESTS OFF)
@@ -72,11 +74,21 @@ foreach(archive IN LISTS wine_archives)
   file(CREATE_LINK ${archive} ${wine_lib_links}/${name}.lib SYMBOLIC)
 endforeach()
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
+# The stack probe that MSVC's static C library has, from the stand-in
+# (wine-msvc/chkstk.c), compiled here into the build folder.
+set(chkstk ${CMAKE_BINARY_DIR}/wine-msvc-chkstk.obj)
+execute_process(COMMAND ${LOCALIP_clang_cl} --target=i686-pc-windows-msvc /nologo /c /O2 /W4 /Zl
+                        /Fo${chkstk} -- ${CMAKE_CURRENT_LIST_DIR}/wine-msvc/chkstk.c
+                RESULT_VARIABLE chkstk_failed)
+if(chkstk_failed)
+  message(FATAL_ERROR "clang-cl could not compile the stack probe's stand-in")
+endif()
 # (The build folder, which may lie at any path, as one word of the POSIX
 # shell that runs the link: in single quotes, each one in it escaped.)
 string(REPLACE "'" "'\\''" quoted_links "${wine_lib_links}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "/DEBUG '/LIBPATH:${quoted_links}' /SAFESEH:NO /NODEFAULTLIB:oldnames /ENTRY:mainCRTStartup")
+string(REPLACE "'" "'\\''" quoted_chkstk "${chkstk}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "/DEBUG '/LIBPATH:${quoted_links}' '${quoted_chkstk}' /SAFESEH:NO")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " /NODEFAULTLIB:oldnames /ENTRY:mainCRTStartup")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../tools/lib/wine-run)
