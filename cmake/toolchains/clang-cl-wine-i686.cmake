@@ -42,18 +42,18 @@ set(CMAKE_MT ${LOCALIP_llvm_mt})
 set(CMAKE_ADDR2LINE ${LOCALIP_llvm_addr2line})
 
 # The headers: libc++'s (threads and vcruntime's exception classes left
-# out, as there are neither here, nor its request to link its library)
-# and the stand-ins, first, before the compiler's own (which newer libc++
-# requires); then Wine's C library's and Windows', as the system's. (The
+# out, as there are neither here, nor its request to link its library),
+# first, before the compiler's own (which newer libc++ requires); then, as
+# the system's, the stand-ins, and Wine's C library's and Windows'. (The
 # stand-ins' folder, which may lie at any path, is in a list, which CMake
-# quotes; the flags name fixed paths alone.)
+# quotes, and puts before the flags' folders; the flags name fixed paths
+# alone.)
 set(wine_headers /usr/include/wine/wine)
 set(wine_libraries /usr/lib/i386-linux-gnu/wine/i386-windows)
 foreach(lang C CXX)
-  set(CMAKE_${lang}_STANDARD_INCLUDE_DIRECTORIES /usr/include/c++/v1
-      ${CMAKE_CURRENT_LIST_DIR}/wine-msvc)
+  set(CMAKE_${lang}_STANDARD_INCLUDE_DIRECTORIES ${CMAKE_CURRENT_LIST_DIR}/wine-msvc)
 endforeach()
-set(headers "-imsvc ${wine_headers}/msvcrt -imsvc ${wine_headers}/windows")
+set(headers "-I /usr/include/c++/v1 -imsvc ${wine_headers}/msvcrt -imsvc ${wine_headers}/windows")
 set(libcxx_config "-D_LIBCPP_HAS_NO_THREADS -D_LIBCPP_NO_VCRUNTIME -D_LIBCPP_NO_AUTO_LINK")
 set(CMAKE_C_FLAGS_INIT "/GS- /Z7 ${headers}")
 set(CMAKE_CXX_FLAGS_INIT "/GS- /Z7 ${libcxx_config} ${headers}")
