@@ -2,8 +2,11 @@
 tools/dist-as-user: a step runs as a user of its own, in a folder of its
 own; when the run ends, failing, the user, its folder and every process
 that it left running (one that left by setsid too) are gone; and a run
-that was killed (SIGKILL) is cleaned up by the next one. Through a small
-script that sources it, as those tools do; as root, which makes users."""
+that was killed (SIGKILL) is cleaned up by the next one; the account
+files' backups (/etc/passwd- and the others, which useradd and userdel
+rewrite) are as before, unless someone else changed the accounts
+meanwhile. Through a small script that sources it, as those tools do; as
+root, which makes users."""
 
 import os
 import pwd
@@ -23,6 +26,8 @@ set -euo pipefail
 cd "$1"
 TOOL=test-build-user PURPOSE="test of the build user" VERSION=0 JOBS=1
 . tools/lib/build-user
+first=$(subids "$uid")
+usermod --add-subuids "$first-$((first + 65535))" --add-subgids "$first-$((first + 65535))" "$user"
 echo "user $user $uid $dir"
 run "${as_user[@]}" sh -c "$2"
 """
@@ -38,6 +43,37 @@ def processes_of(uid):
             except OSError:
                 pass
     return found
+
+
+ACCOUNTS = [os.path.join("/etc", name + backup)
+            for name in ("passwd", "group", "shadow", "gshadow", "subuid", "subgid")
+            for backup in ("", "-")]
+
+
+def accounts():
+    """The account files and their backups: content, mode and owner, or
+    None where one is not there."""
+    found = {}
+    for path in ACCOUNTS:
+        try:
+            with open(path, "rb") as file:
+                status = os.fstat(file.fileno())
+                found[path] = (file.read(), status.st_mode, status.st_uid, status.st_gid)
+        except FileNotFoundError:
+            found[path] = None
+    return found
+
+
+def put_back(saved):
+    for path, state in saved.items():
+        if state is None:
+            if os.path.exists(path):
+                os.remove(path)
+            continue
+        with open(path, "wb") as file:
+            file.write(state[0])
+        os.chmod(path, state[1] & 0o7777)
+        os.chown(path, state[2], state[3])
 
 
 def user_exists(name):
@@ -77,6 +113,9 @@ class BuildUser(unittest.TestCase):
         self.assertFalse(os.path.exists(folder), output)
         self.assertEqual(processes_of(uid), [], output)
 
+    def setUp(self):
+        self.accounts = accounts()
+
     def test_a_failed_step_leaves_no_user_folder_or_process(self):
         tool = self.start("setsid sleep 600 & touch \"$HOME/made\"; id -un; exit 3")
         name, uid, folder, _ = self.said_user(tool)
@@ -84,6 +123,7 @@ class BuildUser(unittest.TestCase):
         self.assertEqual(tool.returncode, 3, output)
         self.assertIn(name + "\n", output, "the step did not run as the build user")
         self.assertGone(name, uid, folder, output)
+        self.assertEqual(accounts(), self.accounts, "the account files or their backups changed")
 
     def test_a_killed_run_is_cleaned_up_by_the_next(self):
         killed = self.start("sleep 600")
@@ -100,7 +140,28 @@ class BuildUser(unittest.TestCase):
         self.assertIn("removing %s, left by a run that was killed" % os.path.basename(folder),
                       output)
         self.assertGone(name, uid, folder, output)
+        self.assertEqual(accounts(), self.accounts, "the account files or their backups changed")
 
+    def test_the_backups_of_accounts_that_someone_else_changed_are_left(self):
+        killed = self.start("sleep 600")
+        name, uid, folder, _ = self.said_user(killed)
+        killed.send_signal(signal.SIGKILL)
+        killed.communicate(timeout=60)
+        # Someone else's user, made while the killed run's was there; the
+        # test puts the account files back as they were, once it is gone.
+        other = "localip-test-%d" % os.getpid()
+        self.addCleanup(put_back, self.accounts)
+        self.addCleanup(lambda: subprocess.run(["userdel", other], capture_output=True))
+        subprocess.run(["useradd", "--system", "--no-create-home", other], check=True)
+        following = self.start("true")
+        output = self.said_user(following)[3] + following.communicate(timeout=60)[0]
+        self.assertEqual(following.returncode, 0, output)
+        self.assertGone(name, uid, folder, output)
+        self.assertTrue(user_exists(other), output)
+        # The backups are the shadow suite's own, written since the other
+        # user was made: not those from before, put back over its change.
+        with open("/etc/passwd-") as backup:
+            self.assertIn(other + ":", backup.read(), "the backups from before the other user came back")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
