@@ -64,16 +64,29 @@ def accounts():
     return found
 
 
-def put_back(saved):
-    for path, state in saved.items():
-        if state is None:
-            if os.path.exists(path):
+def put_back_backups(saved):
+    """Puts the backups in SAVED back, as tools/lib/build-user does, if the
+    account files are again as saved."""
+    now = accounts()
+    if any(now[path] != saved[path] for path in ACCOUNTS if not path.endswith("-")):
+        return
+    for path in ACCOUNTS:
+        if path.endswith("-") and now[path] != saved[path]:
+            if saved[path] is None:
                 os.remove(path)
-            continue
-        with open(path, "wb") as file:
-            file.write(state[0])
-        os.chmod(path, state[1] & 0o7777)
-        os.chown(path, state[2], state[3])
+                continue
+            with open(path, "wb") as file:
+                file.write(saved[path][0])
+            os.chmod(path, saved[path][1] & 0o7777)
+            os.chown(path, saved[path][2], saved[path][3])
+
+
+def kill_processes(uid):
+    for pid in processes_of(uid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def user_exists(name):
@@ -106,7 +119,21 @@ class BuildUser(unittest.TestCase):
         name, uid, folder = found[1], int(found[2]), found[3]
         self.addCleanup(lambda: subprocess.run(["userdel", name], capture_output=True))
         self.addCleanup(shutil.rmtree, folder, True)
+        self.addCleanup(kill_processes, uid)
         return name, uid, folder, before
+
+    def killed_run(self):
+        """A run killed (SIGKILL) while its step runs: its user, number and
+        folder."""
+        killed = self.start("sleep 600")
+        name, uid, folder, _ = self.said_user(killed)
+        deadline = time.monotonic() + 30
+        while not processes_of(uid) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        killed.send_signal(signal.SIGKILL)
+        killed.communicate(timeout=60)
+        self.assertTrue(user_exists(name), "the killed run cleaned up after all")
+        return name, uid, folder
 
     def assertGone(self, name, uid, folder, output):
         self.assertFalse(user_exists(name), output)
@@ -126,14 +153,7 @@ class BuildUser(unittest.TestCase):
         self.assertEqual(accounts(), self.accounts, "the account files or their backups changed")
 
     def test_a_killed_run_is_cleaned_up_by_the_next(self):
-        killed = self.start("sleep 600")
-        name, uid, folder, _ = self.said_user(killed)
-        deadline = time.monotonic() + 30
-        while not processes_of(uid) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        killed.send_signal(signal.SIGKILL)
-        killed.communicate(timeout=60)
-        self.assertTrue(user_exists(name), "the killed run cleaned up after all")
+        name, uid, folder = self.killed_run()
         following = self.start("true")
         output = self.said_user(following)[3] + following.communicate(timeout=60)[0]
         self.assertEqual(following.returncode, 0, output)
@@ -143,14 +163,11 @@ class BuildUser(unittest.TestCase):
         self.assertEqual(accounts(), self.accounts, "the account files or their backups changed")
 
     def test_the_backups_of_accounts_that_someone_else_changed_are_left(self):
-        killed = self.start("sleep 600")
-        name, uid, folder, _ = self.said_user(killed)
-        killed.send_signal(signal.SIGKILL)
-        killed.communicate(timeout=60)
+        name, uid, folder = self.killed_run()
         # Someone else's user, made while the killed run's was there; the
-        # test puts the account files back as they were, once it is gone.
+        # test puts the backups back as they were, once it is gone.
         other = "localip-test-%d" % os.getpid()
-        self.addCleanup(put_back, self.accounts)
+        self.addCleanup(put_back_backups, self.accounts)
         self.addCleanup(lambda: subprocess.run(["userdel", other], capture_output=True))
         subprocess.run(["useradd", "--system", "--no-create-home", other], check=True)
         following = self.start("true")
@@ -162,6 +179,7 @@ class BuildUser(unittest.TestCase):
         # user was made: not those from before, put back over its change.
         with open("/etc/passwd-") as backup:
             self.assertIn(other + ":", backup.read(), "the backups from before the other user came back")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
