@@ -1,11 +1,12 @@
-"""tools/check-leftovers, the check that a command leaves the machine as
-it found it: each kind of thing left behind is named and counted (a file
-in each temporary folder, an entry of the home folder, a process that left
-the command's tree by setsid, with the processes below it, which it ends);
-what is left on purpose is named and not counted, with the folders made
-for it, and so is what is cleaned up on purpose, only when it is gone; a command that fails is counted; a command that leaves nothing
-passes. Each run has a home folder of its own, so that other work on the
-machine does not show in it."""
+"""tools/check-leftovers, the check that a command leaves the machine as it
+found it: each kind of thing left behind is named and counted (a file in
+each temporary folder, an entry of the home folder, a file of /etc
+changed, a process that left the command's tree by setsid, with the
+processes below it, which it ends); what is left on purpose is named and
+not counted, with the folders made for it, and so is what is cleaned up on
+purpose, only when it is gone; a command that fails is counted; a command
+that leaves nothing passes. Each run has a home folder of its own, so that
+other work on the machine does not show in it."""
 
 import os
 import re
@@ -84,6 +85,18 @@ class CheckLeftovers(unittest.TestCase):
     def test_a_home_entry_left_is_counted(self):
         status, output = self.check("--", "mkdir", os.path.join(self.home, ".config", "x"))
         self.assertCounted(status, output, "home", "+ %s/.config/x" % self.home)
+
+    @unittest.skipUnless(os.geteuid() == 0, "only root can change /etc")
+    def test_a_file_changed_in_etc_is_counted(self):
+        # As the shadow suite's backups change when a user is made and
+        # removed again: the account files as before, the backup not.
+        path = "/etc/localip-leftover-%d-" % os.getpid()
+        with open(path, "w") as file:
+            file.write("before\n")
+        self.addCleanup(os.remove, path)
+        status, output = self.check("--", "sh", "-c", 'echo after >"$1"', "sh", path)
+        self.assertEqual(status, 1, output)
+        self.assertRegex(output, r"\nsnapshot: /etc: \d+ changes?\n(  .*\n)*  ~ %s " % re.escape(path))
 
     def test_a_leftover_on_purpose_with_the_folders_made_for_it_is_not_counted(self):
         leftover = os.path.join(self.home, ".cache", "kept")
