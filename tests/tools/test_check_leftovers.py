@@ -2,16 +2,20 @@
 found it: each kind of thing left behind is named and counted (a file in
 each temporary folder, an entry of the home folder, a file of /etc
 changed, a process that left the command's tree by setsid, with the
-processes below it, which it ends); what is left on purpose is named and
-not counted, with the folders made for it, and so is what is cleaned up on
-purpose, only when it is gone; a command that fails is counted; a command
-that leaves nothing passes. Each run has a home folder of its own, so that
-other work on the machine does not show in it."""
+processes below it, which it ends, and a socket that one left listens on);
+a socket that another PID namespace opens meanwhile is not counted; what
+is left on purpose is named and not counted, with the folders made for it,
+and so is what is cleaned up on purpose, only when it is gone; a command
+that fails is counted; a command that leaves nothing passes. Each run has
+a home folder of its own, so that other work on the machine does not show
+in it."""
 
 import os
 import re
 import shutil
+import socket
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -31,6 +35,13 @@ def running(marker):
             except OSError:
                 pass
     return found
+
+
+def short_folder():
+    """A new folder whose sockets' paths are short and have no blanks, as
+    a socket's path is at most 107 bytes, and /proc/net/unix lists it
+    among blank-separated fields: not in TMPDIR, which may be neither."""
+    return tempfile.mkdtemp(prefix="localip-sockets-", dir="/tmp")
 
 
 class CheckLeftovers(unittest.TestCase):
@@ -133,6 +144,44 @@ class CheckLeftovers(unittest.TestCase):
         self.assertRegex(named, r"\A2 changes\n  \+ \d+ %s-b 600\n  \+ \d+ %s-a 600\Z" % (
             marker, marker))
         self.assertEqual(running(marker), [], "a process outlived the check")
+
+
+    def test_a_listener_left_is_counted(self):
+        # One that a process left by the command listens on.
+        sockets = short_folder()
+        self.addCleanup(shutil.rmtree, sockets, True)
+        path = os.path.join(sockets, "left.socket")
+        listen = ("import socket, sys, time; s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); "
+                  "s.listen(); time.sleep(600)")
+        script = ('(setsid "$0" -c "$1" "$2" &) ; while [ ! -S "$2" ]; do sleep 0.05; done')
+        status, output = self.check("--", "sh", "-c", script, sys.executable, listen, path)
+        self.assertEqual(status, 1, output)
+        self.assertRegex(output, r"\nsnapshot: listeners: 1 change\n  \+ unix %s \(held by \d+\)\n"
+                         % re.escape(path))
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"),
+                         "a PID namespace of its own needs root and unshare (util-linux)")
+    def test_a_listener_of_another_pid_namespace_is_not_counted(self):
+        # The check in a PID namespace of its own, as in a fresh root, and
+        # a socket that the machine opens meanwhile in the network
+        # namespace that they share.
+        sockets = short_folder()
+        self.addCleanup(shutil.rmtree, sockets, True)
+        path = os.path.join(sockets, "machine.socket")
+        check = subprocess.Popen(["unshare", "--pid", "--fork", "--mount-proc", CHECK, "--grace", "0.5",
+                                  "--", "sleep", "2"],
+                                 env=dict(os.environ, HOME=self.home), stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(check.kill)
+        output = check.stdout.readline()
+        self.assertTrue(output.startswith("check-leftovers: running"), output)
+        with socket.socket(socket.AF_UNIX) as machine:
+            machine.bind(path)
+            machine.listen()
+            output += check.communicate(timeout=120)[0]
+        self.assertPassed(check.returncode, output)
+        self.assertIn("snapshot: listeners, not counted: unix %s (held by no process of this PID namespace)\n"
+                      % path, output)
 
 
 if __name__ == "__main__":
