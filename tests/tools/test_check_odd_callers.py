@@ -27,7 +27,7 @@ esac"""
 @unittest.skipUnless(shutil.which("git"), "git is not installed (Debian package git)")
 class CheckOddCallers(unittest.TestCase):
     def setUp(self):
-        self.project = Project(self, ["tools/check-odd-callers"], "")
+        self.project = Project(self, ["tools/check-odd-callers", "tools/lib/signals"], "")
         self.project.write("Makefile", MAKEFILE)
         self.project.stand_in("ctest", CTEST)
         git = ["git", "-c", "user.name=t", "-c", "user.email=t@t"]

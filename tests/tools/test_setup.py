@@ -24,7 +24,7 @@ clash   foreign -        pkg-six
 """
 
 SCRIPTS = ["tools/setup", "tools/lib/table", "tools/lib/missing", "tools/lib/find-python",
-           "tools/lib/need"]
+           "tools/lib/need", "tools/lib/signals"]
 
 
 class Table(unittest.TestCase):

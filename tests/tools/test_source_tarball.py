@@ -14,7 +14,7 @@ import unittest
 
 from fixture import Project
 
-SCRIPTS = ["tools/lib/source-tarball", "tools/lib/version"]
+SCRIPTS = ["tools/lib/source-tarball", "tools/lib/version", "tools/lib/signals"]
 
 
 @unittest.skipUnless(shutil.which("git"), "git is not installed (Debian package git)")
@@ -48,7 +48,8 @@ class SourceTarball(unittest.TestCase):
         self.assertEqual(names, ["localip-9.8.7", "localip-9.8.7/CMakeLists.txt",
                                  "localip-9.8.7/SOURCE_DATE_EPOCH", "localip-9.8.7/src",
                                  "localip-9.8.7/src/main.cpp", "localip-9.8.7/tools",
-                                 "localip-9.8.7/tools/lib", "localip-9.8.7/tools/lib/source-tarball",
+                                 "localip-9.8.7/tools/lib", "localip-9.8.7/tools/lib/signals",
+                                 "localip-9.8.7/tools/lib/source-tarball",
                                  "localip-9.8.7/tools/lib/version",
                                  "localip-9.8.7/tools/packages.txt"])
         self.assertEqual(epoch, b"1700000000\n")
